@@ -1,0 +1,13 @@
+#include "engine/core/time.h"
+
+namespace engine {
+
+void Time::beginFrame(double realSeconds) {
+    ++frame_;
+    unscaledDeltaTime_ = static_cast<float>(realSeconds);
+    deltaTime_ = static_cast<float>(realSeconds * timeScale_);
+    unscaledTime_ += realSeconds;
+    time_ += realSeconds * timeScale_;
+}
+
+}  // namespace engine

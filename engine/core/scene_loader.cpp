@@ -389,7 +389,18 @@ bool SceneLoader::resolveReferences(LoadContext& ctx) {
             auto it = ctx.ids.find(text.substr(1));
             target = it == ctx.ids.end() ? nullptr : it->second;
         } else if (text == "." || text.rfind("./", 0) == 0 || text.rfind("../", 0) == 0 || text == "..") {
-            target = ref.owner ? ref.owner->findPath(text) : nullptr;
+            // Climb first; climbing above a root lands among the roots of the scene.
+            GameObject* base = ref.owner;
+            std::string_view rest = text;
+            bool aboveRoots = false;
+            while (rest.rfind("..", 0) == 0 && base) {
+                rest.remove_prefix(rest.size() >= 3 ? 3 : 2);
+                if (base->parent()) base = base->parent();
+                else aboveRoots = true;
+                if (aboveRoots) break;
+            }
+            if (aboveRoots) target = findAbsolute(rest);
+            else if (base) target = base->findPath(rest);
         } else {
             target = findAbsolute(text);
         }

@@ -1,0 +1,360 @@
+#include "engine/prefs/preference_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace engine {
+namespace {
+
+constexpr std::string_view kChecksumPrefix = "checksum fnv1a-32 ";
+constexpr std::size_t kChecksumDigits = 8;
+
+std::uint32_t fnv1a(std::string_view bytes) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a 32-bit offset basis
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 16777619u;  // FNV-1a 32-bit prime
+    }
+    return hash;
+}
+
+// Length of the well-formed UTF-8 sequence starting at s[i], or 0 if it is not one.
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
+    auto byte = [&](std::size_t k) -> unsigned { return static_cast<unsigned char>(s[k]); };
+    auto cont = [&](std::size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
+        return k < s.size() && byte(k) >= lo && byte(k) <= hi;
+    };
+    unsigned c = byte(i);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
+    if (c == 0xE0) return cont(i + 1, 0xA0) && cont(i + 2) ? 3 : 0;
+    if (c == 0xED) return cont(i + 1, 0x80, 0x9F) && cont(i + 2) ? 3 : 0;  // no surrogates
+    if (c >= 0xE1 && c <= 0xEF) return cont(i + 1) && cont(i + 2) ? 3 : 0;
+    if (c == 0xF0) return cont(i + 1, 0x90) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3) return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+    if (c == 0xF4) return cont(i + 1, 0x80, 0x8F) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+    return 0;
+}
+
+// Keys are written with '%', '=', control characters and bytes that are not UTF-8 as %XX, so
+// the first '=' of a line always ends the key and the file stays valid UTF-8 text.
+void appendEscapedKey(std::string& out, std::string_view key) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < key.size();) {
+        unsigned char c = static_cast<unsigned char>(key[i]);
+        std::size_t length = utf8SequenceLength(key, i);
+        bool plain = length > 1 || (length == 1 && c >= 0x20 && c != 0x7F && c != '%' && c != '=');
+        if (plain) {
+            out.append(key.substr(i, length));
+            i += length;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+            ++i;
+        }
+    }
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::optional<std::string> unescapeKey(std::string_view text) {
+    std::string key;
+    key.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            key += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        int hi = hexDigit(text[i + 1]);
+        int lo = hexDigit(text[i + 2]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        key += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return key;
+}
+
+std::string serialize(const std::map<std::string, int>& values) {
+    std::string body;
+    body += PreferenceStore::kHeader;
+    body += '\n';
+    char number[16];
+    for (const auto& [key, value] : values) {
+        appendEscapedKey(body, key);
+        body += '=';
+        auto [end, ec] = std::to_chars(number, number + sizeof number, value);
+        body.append(number, end);
+        body += '\n';
+    }
+    char checksum[kChecksumDigits + 1];
+    std::snprintf(checksum, sizeof checksum, "%08x", static_cast<unsigned>(fnv1a(body)));
+    body += kChecksumPrefix;
+    body += checksum;
+    body += '\n';
+    return body;
+}
+
+struct ParseError {
+    int line;
+    std::string what;
+};
+
+// Reads the whole file format; on failure says which line is wrong and why.
+std::optional<ParseError> parse(std::string_view text, std::map<std::string, int>& values) {
+    if (text.empty()) return ParseError{1, "the file is empty"};
+
+    // Line starts; a final newline does not open another line.
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' && i + 1 < text.size()) starts.push_back(i + 1);
+    auto lineAt = [&](std::size_t n) {
+        std::size_t begin = starts[n];
+        std::size_t end = text.find('\n', begin);
+        return text.substr(begin,
+                           end == std::string_view::npos ? text.size() - begin : end - begin);
+    };
+
+    std::string_view header = lineAt(0);
+    if (header != PreferenceStore::kHeader) {
+        if (header.starts_with("resolute-prefs "))
+            return ParseError{1, "unsupported format version \"" + std::string(header) + "\""};
+        return ParseError{1,
+                          "missing the \"" + std::string(PreferenceStore::kHeader) + "\" header"};
+    }
+
+    std::size_t last = starts.size() - 1;
+    std::string_view checksumLine = lineAt(last);
+    int checksumLineNumber = static_cast<int>(last) + 1;
+    std::uint32_t stored = 0;
+    std::string_view digits =
+        checksumLine.substr(std::min(checksumLine.size(), kChecksumPrefix.size()));
+    auto [digitsEnd, digitsError] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), stored, 16);
+    if (last == 0 || !checksumLine.starts_with(kChecksumPrefix) ||
+        digits.size() != kChecksumDigits || digitsError != std::errc{} ||
+        digitsEnd != digits.data() + digits.size())
+        return ParseError{checksumLineNumber,
+                          "the file ends without its checksum line (it was cut short?)"};
+
+    for (std::size_t n = 1; n < last; ++n) {
+        std::string_view line = lineAt(n);
+        int lineNumber = static_cast<int>(n) + 1;
+        std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) return ParseError{lineNumber, "expected key=value"};
+        std::optional<std::string> key = unescapeKey(line.substr(0, equals));
+        if (!key) return ParseError{lineNumber, "bad %XX escape in the key"};
+        std::string_view number = line.substr(equals + 1);
+        int value = 0;
+        auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (number.empty() || ec != std::errc{} || end != number.data() + number.size())
+            return ParseError{lineNumber, "\"" + std::string(number) +
+                                              "\" is not a whole number in the int range"};
+        if (!values.emplace(std::move(*key), value).second)
+            return ParseError{lineNumber, "the key appears twice"};
+    }
+
+    if (fnv1a(text.substr(0, starts[last])) != stored)
+        return ParseError{checksumLineNumber, "the checksum does not match the contents"};
+    return std::nullopt;
+}
+
+std::string errnoText(int error) {
+    return std::generic_category().message(error);
+}
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errnoText(errno);
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int error = errno;
+            ::close(fd);
+            return errnoText(error);
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return std::nullopt;
+}
+
+// Writes `bytes` to `tmp`, forces it to disk, renames it over `target` and syncs the
+// directory so the rename itself survives a power cut. Returns what failed, if anything.
+std::optional<std::string> writeAtomically(const std::filesystem::path& directory,
+                                           const std::filesystem::path& tmp,
+                                           const std::filesystem::path& target,
+                                           std::string_view bytes) {
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return "cannot create " + tmp.string() + ": " + errnoText(errno);
+    auto fail = [&](const char* step) {
+        std::string message = std::string(step) + " " + tmp.string() + ": " + errnoText(errno);
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        return message;
+    };
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail("cannot write");
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) return fail("cannot flush");
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return fail("cannot close");
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail("cannot rename");
+    int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        // Some file systems refuse to sync a directory; the data itself is already safe then.
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path tmpPathOf(const std::filesystem::path& file) {
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    return tmp;
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(std::filesystem::path directory, Reporter reporter)
+    : directory_(std::move(directory)),
+      file_(directory_ / kFileName),
+      reporter_(std::move(reporter)) {
+    std::error_code ec;
+    std::filesystem::create_directories(directory_, ec);
+    if (ec)
+        report("cannot create the preferences folder " + directory_.string() + ": " + ec.message());
+    // A leftover from a write that was interrupted before its rename: the real file is intact,
+    // so the leftover is only clutter.
+    std::filesystem::remove(tmpPathOf(file_), ec);
+    load();
+}
+
+int PreferenceStore::getInt(const std::string& key, int defaultValue) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second;
+}
+
+void PreferenceStore::setInt(const std::string& key, int value) {
+    auto [it, inserted] = values_.try_emplace(key, value);
+    if (inserted || it->second != value) {
+        it->second = value;
+        dirty_ = true;
+        holdRetry_ = false;
+    }
+    if (observer_) observer_(key, value);
+}
+
+bool PreferenceStore::hasKey(const std::string& key) const {
+    return values_.contains(key);
+}
+
+void PreferenceStore::deleteAll() {
+    if (values_.empty()) return;
+    values_.clear();
+    dirty_ = true;
+    holdRetry_ = false;
+}
+
+void PreferenceStore::save() {
+    if (write())
+        dirty_ = false;
+    else
+        holdRetry_ = true;
+}
+
+void PreferenceStore::flushIfDirty() {
+    if (!dirty_ || holdRetry_) return;
+    if (write())
+        dirty_ = false;
+    else
+        holdRetry_ = true;
+}
+
+void PreferenceStore::load() {
+    std::error_code ec;
+    auto status = std::filesystem::symlink_status(file_, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return;
+
+    std::string text;
+    if (auto error = readWholeFile(file_, text)) {
+        moveAside(file_.string() + ": cannot be read (" + *error + ")");
+        return;
+    }
+    std::map<std::string, int> loaded;
+    if (auto error = parse(text, loaded)) {
+        moveAside(file_.string() + ":" + std::to_string(error->line) + ": " + error->what);
+        return;
+    }
+    values_ = std::move(loaded);
+}
+
+void PreferenceStore::moveAside(const std::string& problem) {
+    std::filesystem::path aside;
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        aside = file_;
+        aside += ".damaged-" + std::to_string(n);
+        auto status = std::filesystem::symlink_status(aside, ec);
+        if (status.type() == std::filesystem::file_type::not_found) break;
+    }
+    std::filesystem::rename(file_, aside, ec);
+    if (ec) {
+        std::error_code copyError;
+        std::filesystem::copy_file(file_, aside, copyError);
+        if (copyError) {
+            // Saving would overwrite the only copy of the player's progress; keep it instead.
+            writesDisabled_ = true;
+            report(problem + "; it could not be kept aside (" + ec.message() +
+                   "), so preferences will not be saved this session");
+            return;
+        }
+    }
+    report(problem + "; kept it as " + aside.string() + " and started with empty preferences");
+}
+
+bool PreferenceStore::write() {
+    if (writesDisabled_) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(directory_, ec);
+    auto error = writeAtomically(directory_, tmpPathOf(file_), file_, serialize(values_));
+    if (error) {
+        if (!writeFailureReported_)
+            report("cannot save preferences to " + file_.string() + ": " + *error);
+        writeFailureReported_ = true;
+        return false;
+    }
+    writeFailureReported_ = false;
+    return true;
+}
+
+void PreferenceStore::report(const std::string& message) const {
+    if (reporter_) reporter_(message);
+}
+
+}  // namespace engine

@@ -127,6 +127,13 @@ void TraceWriter::event(int frame, std::string_view ev, std::initializer_list<Tr
     if (buffer_.size() >= kFlushThreshold) flush();
 }
 
+void TraceWriter::line(std::string_view text) {
+    if (!file_) return;
+    buffer_ += text;
+    buffer_ += '\n';
+    if (buffer_.size() >= kFlushThreshold) flush();
+}
+
 void TraceWriter::flush() {
     if (!file_ || buffer_.empty()) return;
     if (error_.empty() &&

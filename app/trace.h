@@ -70,6 +70,9 @@ class TraceWriter {
 
     // Records one event of `frame`; see appendTraceEvent for the line written.
     void event(int frame, std::string_view ev, std::initializer_list<TraceField> fields = {});
+    // Records one line already in the trace's format (no newline); used for events whose
+    // fields come from elsewhere as a list.
+    void line(std::string_view text);
     // Pushes buffered lines to the file.
     void flush();
 

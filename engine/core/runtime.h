@@ -34,6 +34,7 @@
 #include "engine/core/service.h"
 #include "engine/core/task.h"
 #include "engine/core/time.h"
+#include "engine/prefs/preference_store.h"
 
 namespace engine {
 

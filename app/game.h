@@ -1,0 +1,38 @@
+// One run of the game: the runtime with its platform services, the first scene, the replay
+// and record, the trace, screenshots and the frame loop (headless or windowed).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace app {
+
+class Game {
+public:
+    explicit Game(Options options);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    /// Prepares everything up to the first scene; false with a message when it cannot.
+    bool start(std::string& error);
+    /// Runs frames until the frame limit, the replay's end or a quit; returns the exit status.
+    int run();
+    /// The runtime (valid after start).
+    engine::Runtime& runtime();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// The content root to use: --content, else the project's own content/.
+std::string defaultContentRoot();
+
+}  // namespace app

@@ -1,0 +1,135 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace app {
+
+namespace {
+bool parseInt(const char* text, long long lo, long long hi, long long& out) {
+    const char* end = text + std::strlen(text);
+    auto [p, ec] = std::from_chars(text, end, out);
+    return ec == std::errc{} && p == end && out >= lo && out <= hi;
+}
+}  // namespace
+
+std::string helpText() {
+    return "Usage: resolute [options]\n"
+           "Plays Resolute, from the first scene of the build list.\n"
+           "\n"
+           "  --scene NAME               start in that scene instead\n"
+           "  --headless                 no window, no audio device; fixed 1/60 s frames, as fast as possible\n"
+           "  --frames N                 stop after N frames\n"
+           "  --replay FILE              feed recorded input (lines: FRAME ACTION ARGS)\n"
+           "  --record FILE              write the input of this run in the same format\n"
+           "  --trace FILE               write game events as JSON lines\n"
+           "  --trace-frames             add a frame line (player position and velocity) per frame\n"
+           "  --screenshot FILE[@FRAME]  write a PNG of the screen (at that frame, else at the last)\n"
+           "  --save-dir DIR             where saved progress and settings live\n"
+           "  --content DIR              the content root (default: the project's own content/)\n"
+           "  --seed N                   seed of the random source (default 1)\n"
+           "  --width W --height H       window or off-screen size (default 1920x1080)\n"
+           "  --touch                    act as a phone or tablet: show the on-screen controls\n"
+           "  --fullscreen               start in fullscreen\n"
+           "  --check                    load every scene of the build list and report level errors\n"
+           "  --demo                     play the recorded solutions of the first levels\n"
+           "  --demo-dir DIR             where --demo writes its screenshots\n"
+           "  --new-asset TYPE NAME      create a data asset with its defaults (TYPE: PlayerData)\n"
+           "  --help                     show this text\n"
+           "\n"
+           "Exit status: 0 on success, 2 on bad arguments or unreadable or invalid content.\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                error = arg + " needs " + what;
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        auto number = [&](const char* what, long long lo, long long hi, long long& out) {
+            const char* v = value(what);
+            if (!v) return false;
+            if (!parseInt(v, lo, hi, out)) {
+                error = arg + ": \"" + v + "\" is not " + what;
+                return false;
+            }
+            return true;
+        };
+        long long n = 0;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--trace-frames") {
+            o.traceFrames = true;
+        } else if (arg == "--touch") {
+            o.touch = true;
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (arg == "--check") {
+            o.check = true;
+        } else if (arg == "--demo") {
+            o.demo = true;
+        } else if (arg == "--scene" || arg == "--replay" || arg == "--record" || arg == "--trace" ||
+                   arg == "--save-dir" || arg == "--content" || arg == "--demo-dir") {
+            const char* v = value(arg == "--scene" ? "a scene name" : "a path");
+            if (!v) return std::nullopt;
+            if (!*v) {
+                error = arg + " needs a non-empty value";
+                return std::nullopt;
+            }
+            if (arg == "--scene") o.scene = v;
+            else if (arg == "--replay") o.replay = v;
+            else if (arg == "--record") o.record = v;
+            else if (arg == "--trace") o.trace = v;
+            else if (arg == "--save-dir") o.saveDir = v;
+            else if (arg == "--demo-dir") o.demoDir = v;
+            else o.content = v;
+        } else if (arg == "--frames") {
+            if (!number("a frame count (0 or more)", 0, 1LL << 40, n)) return std::nullopt;
+            o.frames = static_cast<int>(std::min<long long>(n, 1 << 30));
+        } else if (arg == "--seed") {
+            if (!number("a seed (a non-negative integer)", 0, (1LL << 62), n)) return std::nullopt;
+            o.seed = static_cast<std::uint64_t>(n);
+        } else if (arg == "--width" || arg == "--height") {
+            if (!number("a size in pixels (64 to 8192)", 64, 8192, n)) return std::nullopt;
+            (arg == "--width" ? o.width : o.height) = static_cast<int>(n);
+        } else if (arg == "--screenshot") {
+            const char* v = value("a PNG path, optionally with @FRAME");
+            if (!v) return std::nullopt;
+            std::string s = v;
+            auto at = s.rfind('@');
+            if (at != std::string::npos) {
+                if (!parseInt(s.c_str() + at + 1, 0, 1LL << 30, n)) {
+                    error = "--screenshot: \"" + s.substr(at + 1) + "\" is not a frame number";
+                    return std::nullopt;
+                }
+                o.screenshotFrame = static_cast<int>(n);
+                s = s.substr(0, at);
+            }
+            if (s.empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+            o.screenshot = s;
+        } else if (arg == "--new-asset") {
+            if (i + 2 >= argc) {
+                error = "--new-asset needs a type and a name (e.g. --new-asset PlayerData Pix)";
+                return std::nullopt;
+            }
+            o.newAsset = {argv[i + 1], argv[i + 2]};
+            i += 2;
+        } else {
+            error = "unknown option \"" + arg + "\" (see --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace app

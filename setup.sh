@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian packages), configures and builds, then runs the game
+# or the tests.
+#   ./setup.sh run [game options]   build and play (headless demo when there is no display)
+#   ./setup.sh test                 build and run every test
+#   ./setup.sh build                build only
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake ninja-build pkg-config git
+          libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libbox2d-dev nlohmann-json3-dev libstb-dev
+          libgtest-dev libgmock-dev libbenchmark-dev
+          tiled xvfb xauth)
+
+install_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+build() {
+    local jobs
+    jobs=$(nproc 2>/dev/null || echo 2)
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$jobs"
+}
+
+mode="${1:-run}"
+[ $# -gt 0 ] && shift
+install_packages
+build
+case "$mode" in
+    build) ;;
+    test)
+        export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+        ctest --test-dir build --output-on-failure -j"$(nproc 2>/dev/null || echo 2)" "$@"
+        ;;
+    run)
+        if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+            echo "No display found: playing the built-in demo headless."
+            export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+            exec ./build/resolute --headless --demo "$@"
+        fi
+        exec ./build/resolute "$@"
+        ;;
+    *)
+        echo "usage: $0 [run|test|build] [options]" >&2
+        exit 2
+        ;;
+esac

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 
@@ -47,6 +48,10 @@ class AudioSourceComponent : public Component {
     /// Starts several sources on the same sample (null entries are skipped); the music stems
     /// of a level start this way.
     static void playTogether(std::span<AudioSourceComponent* const> sources);
+    /// The same for a list written out: playTogether({x16, x8, x4, x2}).
+    static void playTogether(std::initializer_list<AudioSourceComponent*> sources) {
+        playTogether(std::span<AudioSourceComponent* const>(sources.begin(), sources.size()));
+    }
 
     /// Playback position of the clip in seconds; back to 0 when a clip ends.
     double time() const { return source_.positionSeconds(); }

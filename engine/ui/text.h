@@ -1,0 +1,58 @@
+// A text label: UTF-8 text drawn in a UI rectangle with a TrueType font (the bundled DejaVu
+// Sans unless `font` names another content path), a size in canvas units, a colour and one of
+// nine alignments. Long lines wrap at the rectangle's width when `wrap` is on. The label is
+// rendered into a texture at the screen's pixel size and kept until its text, font, size or
+// width changes. Labels take no pointer hits unless raycastTarget is set.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/registry.h"
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+class Texture;
+
+enum class TextAlignment {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
+template <>
+struct FieldCodec<TextAlignment> {
+    static const char* name() { return "alignment"; }
+    static bool read(const Json& j, TextAlignment& out, FieldContext& ctx);
+    static Json write(TextAlignment a);
+};
+
+class Text : public Graphic {
+  public:
+    Text() { raycastTarget = false; }
+
+    std::string text;
+    std::string font = "fonts/DejaVuSans.ttf";
+    float fontSize = 36;  // canvas units
+    TextAlignment alignment = TextAlignment::MiddleCenter;
+    bool wrap = true;
+
+    /// Sets the text.
+    void setText(std::string t) { text = std::move(t); }
+
+    void draw(UIDrawContext& context) override;
+
+  private:
+    std::shared_ptr<Texture> texture_;
+    std::string renderedText_, renderedFont_;
+    int renderedPixels_ = 0, renderedWrap_ = 0;
+};
+
+}  // namespace engine

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/core/runtime.h"
 #include "engine/core/scene_loader.h"
+#include "engine/render/sprite.h"
 
 namespace engine {
 
@@ -531,7 +533,26 @@ std::shared_ptr<AnimatorController> AssetLoader<AnimatorController>::load(
     Runtime& rt, const std::filesystem::path&, const std::string& name, std::string& error) {
     Json doc;
     if (!SceneLoader::readJsonFile(rt, name, doc, error)) return nullptr;
-    return AnimatorController::fromJson(doc, name, error);
+    auto c = AnimatorController::fromJson(doc, name, error);
+    if (!c) return nullptr;
+    // Every frame is loaded now, so a missing sprite is a load error and not a hitch (or a
+    // blank frame) the first time the clip plays.
+    for (AnimationClip& clip : c->clips) {
+        for (SpriteSet& set : clip.sets) {
+            for (std::size_t i = 0; i < set.framePaths.size(); ++i) {
+                std::string why;
+                set.sprites[i] = rt.assets().get<Sprite>(set.framePaths[i], why);
+                if (!set.sprites[i]) {
+                    error = name + ": clip \"" + clip.name + "\"" +
+                            (clip.perSpriteSet ? " sprite set \"" + std::to_string(set.key) + "\""
+                                               : "") +
+                            " frame " + std::to_string(i) + ": " + why;
+                    return nullptr;
+                }
+            }
+        }
+    }
+    return c;
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/animation/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/render/sprite.h"
 #include "support/test_runtime.h"
 
 using namespace engine;
@@ -98,23 +99,45 @@ TEST(ControllerFile, BrokenFilesAreRejectedWithTheFileAndThePlace) {
     }
 }
 
-TEST(ControllerFile, AGoodFileLoadsOnceAndIsShared) {
-    TempDir content;
-    content.write(
-        "animation/two.controller.json",
-        controllerWith(
-            R"({"name": "move", "kind": "bool"})",
-            R"({"from": "Idle", "to": "Run", "conditions": [{"parameter": "move", "is": true}]})",
-            R"(, "defaultState": "Run")"));
-    TestRuntime t(content.path());
+// The hand-made hero sheet and controller (see tests/fixtures/animation/README.md).
+const std::filesystem::path kHeroContent = std::filesystem::path(RESOLUTE_FIXTURES) / "animation";
+const char* kHero = "animation/hero.controller.json";
+
+TEST(ControllerFile, AGoodFileLoadsOnceWithItsSpritesAndIsShared) {
+    TestRuntime t(kHeroContent);
     AnimationSystem::install(t.rt);
     auto* a = t.rt.createObject("A")->addComponent<Animator>();
     auto* b = t.rt.createObject("B")->addComponent<Animator>();
-    ASSERT_TRUE(a->setController("animation/two.controller.json"));
-    ASSERT_TRUE(b->setController("animation/two.controller.json"));
+    ASSERT_TRUE(a->setController(kHero));
+    ASSERT_TRUE(b->setController(kHero));
     EXPECT_EQ(a->controllerAsset(), b->controllerAsset());
-    EXPECT_EQ(a->currentStateName(), "Run");
-    EXPECT_EQ(a->controller, "animation/two.controller.json");
+    EXPECT_EQ(a->controller, kHero);
+    EXPECT_EQ(a->currentStateName(), "Idle");
+
+    const AnimatorController& c = *a->controllerAsset();
+    const AnimationClip& idle = c.clips[c.states[c.stateIndex("Idle")].clip];
+    ASSERT_EQ(idle.sets.size(), 2u);
+    bool exact = false;
+    const SpriteSet& eight = idle.setFor(8, exact);
+    EXPECT_TRUE(exact);
+    std::string error;
+    EXPECT_EQ(eight.sprites[2], t.rt.assets().get<Sprite>("sheets/hero.json#idle8_2", error));
+    EXPECT_EQ(eight.sprites[2]->rect(), (PixelRect{8, 4, 4, 4}));
+}
+
+TEST(ControllerFile, AMissingSpriteNamesTheClipAndTheFrame) {
+    TempDir content;
+    content.write("broken.controller.json", R"({"parameters": [{"name": "r", "kind": "int"}],
+        "spriteSetParameter": "r",
+        "clips": {"a": {"frames": {"16": ["one.png", "two.png"], "8": ["one.png", "gone.png"]}}},
+        "states": [{"name": "Idle", "clip": "a"}]})");
+    content.write("one.png", "");  // present but not a picture
+    TestRuntime t(content.path());
+    std::string error;
+    EXPECT_EQ(t.rt.assets().get<AnimatorController>("broken.controller.json", error), nullptr);
+    EXPECT_EQ(
+        error.rfind("broken.controller.json: clip \"a\" sprite set \"8\" frame 0: one.png", 0), 0u)
+        << error;
 }
 
 TEST(ControllerFile, AnimatorsComeFromObjectDataByName) {
@@ -123,16 +146,10 @@ TEST(ControllerFile, AnimatorsComeFromObjectDataByName) {
     EXPECT_NE(type->field("controller"), nullptr);
     EXPECT_NE(type->field("speed"), nullptr);
 
-    TempDir content;
-    content.write(
-        "animation/two.controller.json",
-        controllerWith(
-            R"({"name": "move", "kind": "bool"})",
-            R"({"from": "Idle", "to": "Run", "conditions": [{"parameter": "move", "is": true}]})"));
-    TestRuntime t(content.path());
+    TestRuntime t(kHeroContent);
     AnimationSystem::install(t.rt);
     Prefab good{std::make_shared<Json>(Json::parse(R"({"name": "Hero", "components": [
-                    {"type": "Animator", "controller": "animation/two.controller.json", "speed": 2}]})")),
+                    {"type": "Animator", "controller": "animation/hero.controller.json", "speed": 2}]})")),
                 "inline"};
     GameObject* hero = t.rt.instantiate(good);
     ASSERT_NE(hero, nullptr);
@@ -141,8 +158,8 @@ TEST(ControllerFile, AnimatorsComeFromObjectDataByName) {
     EXPECT_EQ(animator->speed, 2);
     EXPECT_EQ(animator->currentStateName(), "Idle");
     // Operations by name, as bindings and events use them.
-    EXPECT_TRUE(Registry::call(*animator, "Play", OpArg::ofString("Run")));
-    EXPECT_EQ(animator->currentStateName(), "Run");
+    EXPECT_TRUE(Registry::call(*animator, "Play", OpArg::ofString("Still")));
+    EXPECT_EQ(animator->currentStateName(), "Still");
 
     // A controller path that leads nowhere: one error naming the object and the file.
     LogCapture log;

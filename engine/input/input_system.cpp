@@ -472,7 +472,7 @@ void InputSystem::applyAxis(std::int32_t instance, int axis, float value) {
             if (axis != kStickAxes[s.stick][0] && axis != kStickAxes[s.stick][1]) continue;
             Pad& pd = pad(instance);
             // Controllers report y growing downwards; actions use y up.
-            Vec2 raw{pd.axes[kStickAxes[s.stick][0]], -pd.axes[kStickAxes[s.stick][1]]};
+            Vec2 raw{pd.axes[kStickAxes[s.stick][0]], 0.0f - pd.axes[kStickAxes[s.stick][1]]};
             Vec2 v = applyDeadZone(raw, s.deadZone);
             std::uint64_t id =
                 (static_cast<std::uint64_t>(static_cast<std::uint32_t>(instance)) << 1) |

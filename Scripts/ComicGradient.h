@@ -1,0 +1,29 @@
+// The ending comic: its pages fade in one after the other, each at its own time counted from
+// the start of the scene, to the comic track; then the menu track returns with the start menu.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/object.h"
+
+class ComicGradient : public engine::Component {
+  public:
+    /// Number of pages it shows and of steps it schedules (the pages, then the way out).
+    static constexpr int kPages = 5;
+    static constexpr int kSteps = 6;
+
+    /// The pages, each with a disabled animator that its step enables.
+    std::vector<engine::GameObject*> comics;
+    /// Seconds from the start of the scene to each step.
+    std::vector<float> delays;
+
+    void part1();
+    void part2();
+    void part3();
+    void part4();
+    void part5();
+    /// The last step: the menu track, then the start menu.
+    void part6();
+
+    void onFirstFrame() override;
+};

@@ -1,0 +1,142 @@
+#include "SceneTransitionShower.h"
+
+#include "LevelManager.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/runtime.h"
+#include "engine/core/trace.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/mask.h"
+#include "engine/ui/rect_transform.h"
+
+static engine::Registration<SceneTransitionShower> reg(
+    "SceneTransitionShower", "The wipe that clears the old scene's picture after a scene switch",
+    [](auto& t) {
+        t.field("canvas", &SceneTransitionShower::canvas,
+                "the overlay canvas; its width is the wipe's span");
+        t.field("rectMask2D", &SceneTransitionShower::rectMask2D,
+                "the mask that clips the old picture (its right inset moves)");
+        t.field("effect", &SceneTransitionShower::effect, "the visible edge of the wipe");
+        t.field("lastSceneImage", &SceneTransitionShower::lastSceneImage,
+                "the image that shows the captured picture");
+        t.field("AnimInterval", &SceneTransitionShower::AnimInterval,
+                "seconds of scaled time between two steps");
+        t.field("AnimDeltaX", &SceneTransitionShower::AnimDeltaX,
+                "canvas units the cut moves per step");
+    });
+
+void SceneTransitionShower::onCreated() {
+    LevelManager& m = LevelManager::Instance();
+    sceneChange_ = m.SceneChangeEvent.subscribe(
+        [this](void* sender, const SceneChangeEventArgs& a) { OnSceneChange(sender, a); });
+    sceneChange1_ = m.SceneChangeEvent1.subscribe(
+        [this](void* sender, const SceneChangeEventArgs1& a) { OnSceneChange1(sender, a); });
+}
+
+void SceneTransitionShower::onDestroyed() {
+    LevelManager& m = LevelManager::Instance();
+    m.SceneChangeEvent.unsubscribe(sceneChange_);
+    m.SceneChangeEvent1.unsubscribe(sceneChange1_);
+}
+
+void SceneTransitionShower::onFirstFrame() {
+    if (canvas) width = canvas->rectTransform().rect().width;
+    gameObject().setActive(false);
+}
+
+void SceneTransitionShower::OnSceneChange(void*, const SceneChangeEventArgs& args) {
+    Play(args.Sprite);
+}
+
+void SceneTransitionShower::OnSceneChange1(void*, const SceneChangeEventArgs1& args) {
+    Play1(args.Camera, args.OldScene);
+}
+
+bool SceneTransitionShower::ready() {
+    if (!rectMask2D || !effect) {
+        engine::log::error("SceneTransitionShower on \"" + gameObject().path() +
+                           "\": rectMask2D and effect must be set; no wipe is shown");
+        return false;
+    }
+    if (!(AnimDeltaX > 0)) {
+        // A cut that does not move would never uncover the new scene.
+        engine::log::error("SceneTransitionShower on \"" + gameObject().path() +
+                           "\": AnimDeltaX must be above 0; no wipe is shown");
+        return false;
+    }
+    return true;
+}
+
+void SceneTransitionShower::Play(std::shared_ptr<engine::Sprite> sprite) {
+    gameObject().setActive(true);
+    if (lastSceneImage) lastSceneImage->sprite = std::move(sprite);
+    if (!ready()) {
+        finish(true);
+        return;
+    }
+    startTask(Anim());
+}
+
+void SceneTransitionShower::Play1(engine::Camera* camera, engine::Scene* oldScene) {
+    gameObject().setActive(true);
+    if (!ready()) {
+        finish(false);
+        if (oldScene) runtime().scenes().unload(oldScene);
+        return;
+    }
+    startTask(Anim1(camera, oldScene));
+}
+
+void SceneTransitionShower::finish(bool releasePicture) {
+    // The captured picture is the size of the screen: it goes as soon as it is wiped away.
+    if (releasePicture && lastSceneImage) lastSceneImage->sprite.reset();
+    engine::trace::event("wipe", {{"phase", "end"}});
+    gameObject().setActive(false);
+}
+
+engine::Task SceneTransitionShower::Anim() {
+    const float endX = -width;
+    engine::Insets insets = rectMask2D->insets;
+    float nowX = width;
+    engine::trace::event("wipe", {{"phase", "start"}});
+    for (;;) {
+        if (nowX < endX) {
+            finish(true);  // deactivating the object ends this task after the step
+            co_return;
+        }
+        nowX -= AnimDeltaX;
+        effect->anchoredPosition = {nowX, 0};
+        insets.right = width - (nowX + width * 0.5f);
+        rectMask2D->insets = insets;
+        co_await engine::WaitSeconds{AnimInterval};
+    }
+}
+
+engine::Task SceneTransitionShower::Anim1(engine::Camera* camera, engine::Scene* oldScene) {
+    const float endX = -width;
+    engine::Insets insets = rectMask2D->insets;
+    float nowX = width;
+    engine::trace::event("wipe", {{"phase", "start"}});
+    for (;;) {
+        if (nowX < endX) {
+            finish(false);
+            // The overlay and the camera belong to the old scene, which goes now.
+            if (oldScene) runtime().scenes().unload(oldScene);
+            co_return;
+        }
+        nowX -= AnimDeltaX;
+        if (camera && width > 0) {
+            camera->viewport = {0, 0, (nowX + width) * 0.5f / width, 1};
+            engine::Transform& t = camera->transform();
+            const engine::Vec3 p = t.position();
+            t.setPosition({((nowX + width) * -0.5f + 1) * 10, p.y, 0});
+        }
+        effect->anchoredPosition = {nowX, 0};
+        insets.right = width - (nowX + width * 0.5f);
+        rectMask2D->insets = insets;
+        co_await engine::WaitSeconds{AnimInterval};
+    }
+}

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/input/link.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -143,6 +144,12 @@ int InputSystem::fingerSlot(std::int64_t fingerId, bool create) {
     return static_cast<int>(fingers_.size() - 1);
 }
 
+Vec2 InputSystem::windowToScreen(Vec2 window) const {
+    // The frame is letterboxed into the window: pointer positions are frame pixels.
+    if (auto* r = runtime_.service<Renderer>()) return r->windowToScreen(window);
+    return window;
+}
+
 void InputSystem::handleEvent(const SDL_Event& e) {
     Pending p{};
     switch (e.type) {
@@ -199,27 +206,35 @@ void InputSystem::handleEvent(const SDL_Event& e) {
             p.kind = Pending::Pointer;
             p.code = static_cast<int>(e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down
                                                                     : PointerPhase::Up);
-            p.v = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+            p.v = windowToScreen({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return;
             p.kind = Pending::Pointer;
             p.code = static_cast<int>(PointerPhase::Move);
-            p.v = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+            p.v = windowToScreen({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             int slot = fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (slot < 0) return;
-            Vec2 screen = UISystem::kDefaultScreen;
-            if (auto* ui = runtime_.service<UISystem>()) screen = ui->screenSize();
+            // Finger positions are fractions of the window (of the frame without one).
+            int ww = 0, wh = 0;
+            if (SDL_Window* win = SDL_GetWindowFromID(e.tfinger.windowID))
+                SDL_GetWindowSize(win, &ww, &wh);
+            if (ww > 0 && wh > 0) {
+                p.v = windowToScreen({e.tfinger.x * ww, e.tfinger.y * wh});
+            } else {
+                Vec2 screen = UISystem::kDefaultScreen;
+                if (auto* ui = runtime_.service<UISystem>()) screen = ui->screenSize();
+                p.v = {e.tfinger.x * screen.x, e.tfinger.y * screen.y};
+            }
             p.kind = Pending::Pointer;
             p.instance = slot + 1;
             p.code = static_cast<int>(e.type == SDL_FINGERDOWN ? PointerPhase::Down
                                       : e.type == SDL_FINGERUP ? PointerPhase::Up
                                                                : PointerPhase::Move);
-            p.v = {e.tfinger.x * screen.x, e.tfinger.y * screen.y};
             if (e.type == SDL_FINGERUP) fingers_[slot] = -1;
             break;
         }

@@ -78,7 +78,8 @@ class InputSystem : public Service {
     bool injectButton(std::string_view action, bool down);
     /// Replays: a key by its SDL name, as the keyboard would; false for an unknown name.
     bool injectKey(std::string_view sdlKeyName, bool down);
-    /// Replays: a pointer event in window pixels, handed on to the interface.
+    /// Replays: a pointer event in screen pixels (the frame; the window's own pixels when no
+    /// letterbox applies), handed on to the interface.
     void injectPointer(PointerPhase phase, float x, float y, int pointerId = 0);
 
     /// On-screen keys: a held key drives a button action while held (one source per key id).
@@ -146,6 +147,7 @@ class InputSystem : public Service {
     void settle(Action& a);
     Pad& pad(std::int32_t instance);
     int fingerSlot(std::int64_t fingerId, bool create);
+    Vec2 windowToScreen(Vec2 window) const;
 
     Runtime& runtime_;
     std::vector<Action> actions_;

@@ -52,11 +52,15 @@ TTF_Font* FontCache::font(const std::string& contentPath, int pixelSize) {
 }
 
 std::shared_ptr<Texture> FontCache::render(const std::string& contentPath, int pixelSize,
-                                           const std::string& text, int wrapWidth) {
+                                           const std::string& text, int wrapWidth,
+                                           int lineAlignment) {
     if (text.empty()) return nullptr;
     TTF_Font* f = font(contentPath, pixelSize);
     if (!f) return nullptr;
     const SDL_Color white{255, 255, 255, 255};
+    TTF_SetFontWrappedAlign(f, lineAlignment == 1   ? TTF_WRAPPED_ALIGN_CENTER
+                               : lineAlignment == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                    : TTF_WRAPPED_ALIGN_LEFT);
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white,
                                                     static_cast<Uint32>(std::max(0, wrapWidth)));
     if (!s) return nullptr;

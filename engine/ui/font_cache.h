@@ -30,10 +30,11 @@ class FontCache {
     /// The font at a content path and pixel size, opened on first use; null (with one error
     /// logged per path) when it cannot be read.
     _TTF_Font* font(const std::string& contentPath, int pixelSize);
-    /// Renders UTF-8 text in white, wrapped at wrapWidth pixels (0: one line per '\n');
-    /// null for empty text or when the font is missing.
+    /// Renders UTF-8 text in white, wrapped at wrapWidth pixels (0: one line per '\n'),
+    /// lines aligned left (0), centred (1) or right (2); null for empty text or when the font
+    /// is missing.
     std::shared_ptr<Texture> render(const std::string& contentPath, int pixelSize,
-                                    const std::string& text, int wrapWidth);
+                                    const std::string& text, int wrapWidth, int lineAlignment = 0);
     /// The size in pixels the text would take on one line.
     Vec2 measure(const std::string& contentPath, int pixelSize, const std::string& text);
 

@@ -52,7 +52,7 @@ class Text : public Graphic {
   private:
     std::shared_ptr<Texture> texture_;
     std::string renderedText_, renderedFont_;
-    int renderedPixels_ = 0, renderedWrap_ = 0;
+    int renderedPixels_ = 0, renderedWrap_ = 0, renderedColumn_ = 0;
 };
 
 }  // namespace engine

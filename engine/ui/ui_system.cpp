@@ -32,7 +32,6 @@ UISystem::~UISystem() = default;
 void UISystem::setScreenSize(Vec2 pixels) {
     if (pixels.x <= 0 || pixels.y <= 0) return;
     screen_ = pixels;
-    screenSet_ = true;
 }
 
 // ---- layout ---------------------------------------------------------------------------------

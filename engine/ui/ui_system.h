@@ -47,7 +47,8 @@ class UISystem : public Service {
 
     /// The screen (window) size in pixels.
     Vec2 screenSize() const { return screen_; }
-    /// Sets the screen size in pixels (the app on start and on resize; tests).
+    /// Sets the screen size in pixels (tests, and runs without a renderer); with a renderer
+    /// its frame size is the screen.
     void setScreenSize(Vec2 pixels);
 
     /// A pointer went down at a window position (origin top-left, y down).
@@ -109,7 +110,6 @@ class UISystem : public Service {
 
     Runtime& runtime_;
     Vec2 screen_ = kDefaultScreen;
-    bool screenSet_ = false;
     float dragThreshold_ = kDefaultDragThreshold;
     std::vector<PointerState> pointers_;
     std::vector<Canvas*> canvases_;
@@ -117,6 +117,7 @@ class UISystem : public Service {
     std::vector<GameObject*> chainA_, chainB_;
     std::unique_ptr<FontCache> fonts_;
     bool rendererConnected_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace engine

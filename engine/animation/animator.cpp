@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
+#include "engine/render/sprite_renderer.h"
 
 namespace engine {
 
@@ -369,8 +370,13 @@ void Animator::takeTransitions() {
 
 void Animator::applyFrame() {
     if (!ctrl_ || state_ < 0) return;
-    // The sprite renderer binding comes with the render module.
-    (void)currentSet();
+    auto* renderer = gameObject().getComponent<SpriteRenderer>();
+    if (!renderer) return;
+    // A controller built in code without its sprites resolved leaves the sprite alone.
+    const std::shared_ptr<Sprite>& sprite = currentSet().sprites[currentFrame()];
+    if (sprite && renderer->sprite != sprite) renderer->sprite = sprite;
+    // As it is: the renderer treats <= 0 as invisible and >= 1 as opaque.
+    if (ctrl_->alphaParameter >= 0) renderer->color.a = values_[ctrl_->alphaParameter].f;
 }
 
 }  // namespace engine

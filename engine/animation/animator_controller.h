@@ -45,9 +45,11 @@ struct AnimationEvent {
 
 /// One look of a clip: the frames shown for one value of the sprite-set parameter.
 struct SpriteSet {
-    int key = 0;                                   // the parameter value that selects it
-    std::vector<std::string> framePaths;           // content paths, as written in the file
-    std::vector<std::shared_ptr<Sprite>> sprites;  // resolved by the asset loader (else null)
+    int key = 0;                          // the parameter value that selects it
+    std::vector<std::string> framePaths;  // content paths, as written in the file
+    // Resolved by the asset loader; null in a controller built from text, whose animators then
+    // leave the renderer's sprite alone.
+    std::vector<std::shared_ptr<Sprite>> sprites;
 };
 
 /// A sequence of frames at a frame rate, in one or more sprite sets of equal length.

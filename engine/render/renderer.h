@@ -1,0 +1,197 @@
+// The renderer: draws the frame every frame (phase 7) and shows it in a window, or keeps it
+// off screen in headless runs. Both modes draw the same pixels, with SDL's software renderer
+// into a frame surface of a fixed size (1920x1080 unless asked otherwise); a window shows that
+// frame scaled to fit, letterboxed to keep its shape.
+//
+// One frame, in order:
+//   1. the frame is cleared to black;
+//   2. every enabled camera, by ascending depth (then scene order), clears its viewport to its
+//      background colour and draws the sprites and tilemaps of its culling layers that meet its
+//      view, by sorting order, then z (farther first), then scene order; the lights then tint
+//      what that camera drew (see light.h);
+//   3. the overlay drawers (the interface), by ascending order;
+//   4. bloom, when a bloom volume is active (see bloom.h);
+//   5. in window mode, the frame goes to the window.
+// At the end of the frame (phase 8) pending capture requests receive a copy of the frame.
+// Follow cameras move in the late-frame phase, before drawing (see follow_camera.h).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/service.h"
+#include "engine/render/bloom.h"
+#include "engine/render/light.h"
+#include "engine/render/texture.h"
+#include "engine/render/types.h"
+
+struct SDL_Surface;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class Camera;
+class Renderable;
+class RenderDevice;
+class Runtime;
+class Sprite;
+
+/// How one texture draw is modulated, clipped, flipped or turned.
+struct DrawOptions {
+    Color tint{1, 1, 1, 1};         // colour and alpha modulation (alpha rule of types.h)
+    std::optional<PixelRect> clip;  // screen pixels; nothing outside it is touched
+    bool flipX = false, flipY = false;
+    float angleDegrees = 0;  // clockwise on screen, about rotationCenter
+    Vec2 rotationCenter{};   // pixels from the destination's top-left corner
+};
+
+/// Counters of the last drawn frame (or of the frame being drawn).
+struct RenderStats {
+    int cameras = 0;      // cameras that drew
+    int renderables = 0;  // sprites and tilemaps drawn (once per camera that drew them)
+    int drawCalls = 0;    // texture draws
+    int chunksDrawn = 0;  // tilemap chunks drawn
+    int chunksBuilt = 0;  // tilemap chunks (re)built this frame
+};
+
+class Renderer : public Service {
+  public:
+    struct Options {
+        int width = 1920, height = 1080;  // the frame, in pixels
+        bool window = false;              // false: headless, off screen
+        bool fullscreen = false;          // window mode: start in desktop fullscreen
+        bool vsync = true;                // window mode
+        std::string title = "Resolute";
+    };
+
+    /// Makes a renderer; null with an error when the window or the frame cannot be made.
+    static std::unique_ptr<Renderer> create(Runtime& runtime, const Options& options,
+                                            std::string& error);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void onLateFrame() override;
+    void onDraw() override;
+    void onEndOfFrame() override;
+
+    /// Draws the frame now (steps 1 to 4 above) without showing it.
+    void drawFrame();
+    /// Shows the drawn frame in the window (nothing in headless mode).
+    void present();
+
+    // ---- the screen ------------------------------------------------------------------------
+    /// Width of the frame in pixels.
+    int width() const { return options_.width; }
+    /// Height of the frame in pixels.
+    int height() const { return options_.height; }
+    /// The frame size in pixels.
+    Vec2 outputSize() const { return {float(options_.width), float(options_.height)}; }
+    /// True when drawing to a window.
+    bool windowed() const { return window_ != nullptr; }
+    /// Window mode: switches desktop fullscreen on or off.
+    void setFullscreen(bool on);
+    /// Window mode: true while fullscreen.
+    bool fullscreen() const;
+    /// Where the frame sits in the window's drawable area (the whole frame when headless).
+    PixelRect letterbox() const;
+    /// The largest rectangle of a frame's shape that fits centred in an outer area (letterbox).
+    static PixelRect fitInside(int outerWidth, int outerHeight, int frameWidth, int frameHeight);
+    /// Maps a window position (pointer events) to a frame pixel position.
+    Vec2 windowToScreen(Vec2 windowPosition) const;
+
+    // ---- drawing, for other modules (the interface) -----------------------------------------
+    /// Draws a region of a texture into a screen rectangle.
+    void drawTexture(const Texture& texture, const PixelRect& source, const ScreenRect& dest,
+                     const DrawOptions& options = {});
+    /// Draws a whole texture into a screen rectangle.
+    void drawTexture(const Texture& texture, const ScreenRect& dest,
+                     const DrawOptions& options = {});
+    /// Draws a sprite's region into a screen rectangle.
+    void drawSprite(const Sprite& sprite, const ScreenRect& dest, const DrawOptions& options = {});
+    /// Fills a screen rectangle with a colour (blended by its alpha).
+    void fillRect(const ScreenRect& dest, Color color, std::optional<PixelRect> clip = {});
+    /// Registers a drawer called after every camera, by ascending order; returns its id.
+    int addOverlayDrawer(std::function<void(Renderer&)> drawer, int order = 0);
+    /// Removes an overlay drawer by id.
+    void removeOverlayDrawer(int id);
+
+    // ---- reading the frame -------------------------------------------------------------------
+    /// A copy of the frame as drawn so far, as a new opaque texture of the frame's size.
+    std::shared_ptr<Texture> captureScreen();
+    /// Asks for a copy of this frame at its end (after drawing); the callback gets the texture.
+    void requestCapture(std::function<void(std::shared_ptr<Texture>)> callback);
+    /// Writes a PNG of the last drawn frame; false with an error naming the file.
+    bool saveScreenshot(const std::filesystem::path& file, std::string& error);
+    /// The frame's pixel at (x, y); 0 outside.
+    Argb pixelAt(int x, int y);
+
+    /// Counters of the last drawn frame.
+    const RenderStats& stats() const { return stats_; }
+    /// Counters of the frame being drawn (renderables add to them).
+    RenderStats& frameStats() { return stats_; }
+    /// Frames drawn so far.
+    std::int64_t framesDrawn() const { return framesDrawn_; }
+    /// The runtime it draws.
+    Runtime& runtime() const { return runtime_; }
+
+  private:
+    Renderer(Runtime& runtime, const Options& options);
+    bool init(std::string& error);
+    void drawCamera(Camera& camera);
+    void setClip(const PixelRect& clip);
+    PixelRect effectiveClip(const std::optional<PixelRect>& clip) const;
+    void flush();
+
+    struct Drawn {
+        Renderable* item;
+        int order;
+        float z;
+        int index;
+    };
+    struct Overlay {
+        int id;
+        int order;
+        std::function<void(Renderer&)> draw;
+        bool removed = false;
+    };
+    void sortOverlays();
+
+    Runtime& runtime_;
+    Options options_;
+    SDL_Surface* frame_ = nullptr;
+    std::shared_ptr<RenderDevice> device_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* windowRenderer_ = nullptr;
+    SDL_Texture* windowTexture_ = nullptr;
+    bool videoStarted_ = false;
+
+    PixelRect cameraClip_;  // the viewport of the camera drawing now (else the screen)
+    PixelRect currentClip_{-1, -1, -1, -1};
+    std::vector<Overlay> overlays_;
+    std::vector<Overlay> addedOverlays_;  // added while the overlays draw
+    bool drawingOverlays_ = false;
+    int nextOverlayId_ = 1;
+    std::vector<std::function<void(std::shared_ptr<Texture>)>> captureRequests_;
+    RenderStats stats_;
+    std::int64_t framesDrawn_ = 0;
+
+    // Gathered every frame; kept to reuse their storage.
+    std::vector<std::pair<Camera*, int>> cameras_;
+    std::vector<Drawn> renderables_;
+    std::vector<Drawn> drawList_;
+    std::vector<Light2D*> lights_;
+    std::vector<SceneLight*> sceneLights_;
+    BloomVolume* bloomVolume_ = nullptr;
+    LightingPass lighting_;
+    BloomEffect bloom_;
+};
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#include "engine/render/texture.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/runtime.h"
+#include "engine/render/render_device.h"
+
+namespace engine {
+
+Texture::Texture(int width, int height)
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      pixels_(std::size_t(width_) * std::size_t(height_), 0) {}
+
+Texture::Texture(int width, int height, std::vector<Argb> pixels)
+    : width_(std::max(0, width)), height_(std::max(0, height)), pixels_(std::move(pixels)) {
+    pixels_.resize(std::size_t(width_) * std::size_t(height_), 0);
+}
+
+Texture::~Texture() {
+    if (deviceTexture_ && !device_.expired()) SDL_DestroyTexture(deviceTexture_);
+}
+
+Argb Texture::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return pixels_[std::size_t(y) * width_ + x];
+}
+
+void Texture::setPixel(int x, int y, Argb value) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[std::size_t(y) * width_ + x] = value;
+    ++version_;
+}
+
+std::shared_ptr<Texture> Texture::loadPng(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot open the image file";
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    int w = 0, h = 0, channels = 0;
+    unsigned char* rgba =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!rgba) {
+        error = file.string() + ": not a readable image (" + stbi_failure_reason() + ")";
+        return nullptr;
+    }
+    std::vector<Argb> px(std::size_t(w) * std::size_t(h));
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        const unsigned char* p = rgba + i * 4;
+        px[i] = packArgb(p[0], p[1], p[2], p[3]);
+    }
+    stbi_image_free(rgba);
+    return std::make_shared<Texture>(w, h, std::move(px));
+}
+
+bool Texture::savePng(const std::filesystem::path& file, std::string& error) const {
+    if (width_ <= 0 || height_ <= 0) {
+        error = file.string() + ": cannot write an empty picture";
+        return false;
+    }
+    std::vector<unsigned char> rgba(pixels_.size() * 4);
+    for (std::size_t i = 0; i < pixels_.size(); ++i) {
+        const Argb p = pixels_[i];
+        rgba[i * 4 + 0] = static_cast<unsigned char>(argbR(p));
+        rgba[i * 4 + 1] = static_cast<unsigned char>(argbG(p));
+        rgba[i * 4 + 2] = static_cast<unsigned char>(argbB(p));
+        rgba[i * 4 + 3] = static_cast<unsigned char>(argbA(p));
+    }
+    if (!stbi_write_png(file.string().c_str(), width_, height_, 4, rgba.data(), width_ * 4)) {
+        error = file.string() + ": cannot write the PNG file";
+        return false;
+    }
+    return true;
+}
+
+SDL_Texture* Texture::deviceTexture(const std::shared_ptr<RenderDevice>& device) const {
+    if (!device || width_ <= 0 || height_ <= 0) return nullptr;
+    auto current = device_.lock();
+    if (current != device) {
+        if (deviceTexture_ && current) SDL_DestroyTexture(deviceTexture_);
+        deviceTexture_ = nullptr;
+        device_ = device;
+    }
+    if (!deviceTexture_) {
+        deviceTexture_ = SDL_CreateTexture(device->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, width_, height_);
+        if (!deviceTexture_) return nullptr;
+        SDL_SetTextureBlendMode(deviceTexture_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(deviceTexture_, SDL_ScaleModeNearest);
+        uploadedVersion_ = version_ + 1;  // forces the first upload
+    }
+    if (uploadedVersion_ != version_) {
+        SDL_UpdateTexture(deviceTexture_, nullptr, pixels_.data(), width_ * int(sizeof(Argb)));
+        uploadedVersion_ = version_;
+    }
+    return deviceTexture_;
+}
+
+std::shared_ptr<Texture> AssetLoader<Texture>::load(Runtime&, const std::filesystem::path& file,
+                                                    const std::string& name, std::string& error) {
+    std::string err;
+    auto t = Texture::loadPng(file, err);
+    if (!t) {
+        // Name the content path as written in data, not the machine's absolute path.
+        error = name + err.substr(file.string().size());
+        return nullptr;
+    }
+    t->setSourcePath(name);
+    return t;
+}
+
+bool FieldCodec<std::shared_ptr<Texture>>::read(const Json& j, std::shared_ptr<Texture>& out,
+                                                FieldContext& ctx) {
+    if (j.is_null()) {
+        out = nullptr;
+        return true;
+    }
+    if (!j.is_string()) {
+        ctx.error = "expected the content path of a PNG image, got " + describeJson(j);
+        return false;
+    }
+    if (!ctx.runtime) {
+        ctx.error = "no runtime to load the texture from";
+        return false;
+    }
+    std::string err;
+    out = ctx.runtime->assets().get<Texture>(j.get<std::string>(), err);
+    if (!out) ctx.error = err;
+    return out != nullptr;
+}
+
+Json FieldCodec<std::shared_ptr<Texture>>::write(const std::shared_ptr<Texture>& t) {
+    return t && !t->sourcePath().empty() ? Json(t->sourcePath()) : Json(nullptr);
+}
+
+}  // namespace engine

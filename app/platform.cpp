@@ -66,15 +66,68 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
         }
     };
     UISystem* uis = &ui;
-    out.pumpEvents = [in, uis]() {
+    auto* outPtr = &out;
+    out.pumpEvents = [in, uis, outPtr]() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) return false;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 uis->setScreenSize({float(e.window.data1), float(e.window.data2)});
+            if (outPtr->recordPointer) {
+                if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT)
+                    outPtr->recordPointer(ReplayEvent::Kind::PointerDown, float(e.button.x), float(e.button.y));
+                else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT)
+                    outPtr->recordPointer(ReplayEvent::Kind::PointerUp, float(e.button.x), float(e.button.y));
+                else if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK))
+                    outPtr->recordPointer(ReplayEvent::Kind::PointerMove, float(e.motion.x), float(e.motion.y));
+            }
             in->handleEvent(e);
         }
         return true;
+    };
+    // --record writes what the actions did, frame by frame, in the replay format; pointer
+    // lines come straight from the window's mouse and touch events.
+    auto recorder = std::make_shared<std::function<void(const ReplayEvent&)>>();
+    out.setRecorder = [&rt, in, recorder](std::function<void(const ReplayEvent&)> write) {
+        *recorder = std::move(write);
+        auto frameNow = [&rt] { return static_cast<int>(std::max<std::int64_t>(0, rt.time().frameCount())); };
+        in->subscribe("Move", [recorder, frameNow](const InputContext& c) {
+            if (c.started()) return;  // Performed follows at once with the same value
+            ReplayEvent e;
+            e.frame = frameNow();
+            e.kind = ReplayEvent::Kind::Move;
+            e.x = c.value.x;
+            e.y = c.value.y;
+            (*recorder)(e);
+        });
+        in->subscribe("Jump", [recorder, frameNow](const InputContext& c) {
+            if (c.started()) return;
+            ReplayEvent e;
+            e.frame = frameNow();
+            e.kind = ReplayEvent::Kind::Jump;
+            e.down = c.performed();
+            (*recorder)(e);
+        });
+        for (const char* action : {"ScaleUp", "ScaleDown"}) {
+            const bool up = std::string_view(action) == "ScaleUp";
+            in->subscribe(action, [recorder, frameNow, up](const InputContext& c) {
+                if (!c.performed()) return;
+                ReplayEvent e;
+                e.frame = frameNow();
+                e.kind = up ? ReplayEvent::Kind::ScaleUp : ReplayEvent::Kind::ScaleDown;
+                (*recorder)(e);
+            });
+        }
+    };
+    out.recordPointer = [&rt, recorder](ReplayEvent::Kind kind, float x, float y) {
+        if (!*recorder) return;
+        ReplayEvent e;
+        // The pointer is applied in the input phase of the coming frame.
+        e.frame = static_cast<int>(rt.time().frameCount() + 1);
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        (*recorder)(e);
     };
     out.playerVelocity = [](GameObject& player) {
         auto* body = player.getComponent<RigidBody2D>();

@@ -29,6 +29,8 @@ struct Platform {
     std::function<int()> currentRatio;
     /// Called with each input event the devices produced this frame (for --record).
     std::function<void(std::function<void(const ReplayEvent&)>)> setRecorder;
+    /// Records a pointer event of the window (window pixels) when recording.
+    std::function<void(ReplayEvent::Kind, float x, float y)> recordPointer;
 };
 
 /// Adds the services to the runtime; false with a message when a device or setting fails.

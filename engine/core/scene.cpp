@@ -165,10 +165,13 @@ Scene* SceneManager::perform(const Request& r) {
     if (r.mode == LoadMode::Single || !active_) active_ = raw;
     for (auto& root : raw->roots_) SceneLoader::markBuilt(*root);
     if (onSceneActivated && active_ == raw) onSceneActivated(*raw);
-    for (std::size_t i = 0; i < raw->roots_.size(); ++i) {
-        GameObject* root = raw->roots_[i].get();
-        if (root->activeSelf()) runtime_.awaken(*root);
-    }
+    // A created hook may move its root to the survivors' scene (dontDestroyOnLoad), so walk a
+    // copy of the roots: every root of the file is woken, in file order.
+    std::vector<GameObject*> roots;
+    roots.reserve(raw->roots_.size());
+    for (auto& root : raw->roots_) roots.push_back(root.get());
+    for (GameObject* root : roots)
+        if (root->activeSelf() && !root->destroyed()) runtime_.awaken(*root);
     return raw;
 }
 

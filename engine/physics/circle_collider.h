@@ -1,0 +1,19 @@
+// A circle collider around the object's origin plus the offset. Under an uneven scale the
+// circle takes the larger of the two axis scales.
+#pragma once
+
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+class CircleCollider2D : public Collider2D {
+  public:
+    /// Radius in the object's local units.
+    float radius = 0.5f;
+
+  protected:
+    void buildShapes(ShapeSink& sink) const override;
+    std::uint64_t shapeDigest() const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+// The base of every 2D collider: a shape on an object that moves with the nearest enabled
+// RigidBody2D on the object or its ancestors, or else sits on a static body of its own. It
+// follows its object's world transform, mirroring and scale included. Enabling builds its
+// shapes in the physics world; disabling (or deactivating or destroying the object) removes
+// them and ends its contacts with an exit notification.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/registry.h"
+#include "engine/physics/collision.h"
+
+class b2Body;
+class b2Fixture;
+
+namespace engine {
+
+class PhysicsWorld;
+class RigidBody2D;
+
+/// Receives a collider's shapes in its object's local space; the world maps them onto the body.
+class ShapeSink {
+  public:
+    virtual ~ShapeSink() = default;
+    /// Length of the object's local x and y unit vectors in the world (always positive).
+    virtual Vec2 axisScale() const = 0;
+    /// A convex polygon of 3 to 8 points (either winding).
+    virtual void polygon(const Vec2* points, int count) = 0;
+    /// A circle around a local point; the radius is in world units (already scaled).
+    virtual void circle(Vec2 localCenter, float worldRadius) = 0;
+    /// A closed chain of edges, solid on the left of each point→next step and colliding on
+    /// the right (counter-clockwise around a solid region); the last point joins the first.
+    virtual void loop(const Vec2* points, int count) = 0;
+};
+
+class Collider2D : public Component {
+  public:
+    Collider2D() = default;
+    ~Collider2D() override;
+
+    /// Shift of the shape from the object's origin, in the object's local units.
+    Vec2 offset{};
+    /// A trigger senses overlaps (onTrigger… hooks) and never pushes.
+    bool isTrigger = false;
+    /// Coulomb friction; mixed with the other collider's as the square root of the product.
+    float friction = 0.4f;
+    /// Restitution from 0 (no bounce) to 1; the larger of the two colliders' values counts.
+    float bounciness = 0.0f;
+
+    /// The rigid body this collider moves with, or null when it stands on its own.
+    RigidBody2D* attachedRigidbody() const { return rigidBody_; }
+    /// True while the collider has shapes in the physics world.
+    bool inWorld() const { return !fixtures_.empty(); }
+    /// True if this collider currently touches the other one (solid or trigger contact).
+    bool isTouching(const Collider2D& other) const;
+
+    void onEnable() override;
+    void onDisable() override;
+
+  protected:
+    /// Emits the shapes, in the object's local space (offset applied by the collider).
+    virtual void buildShapes(ShapeSink& sink) const = 0;
+    /// A digest of every field the shapes depend on; a change rebuilds them at the next step.
+    virtual std::uint64_t shapeDigest() const = 0;
+    /// Mixes the fields of this base class into a digest (subclasses start from it).
+    std::uint64_t baseDigest() const;
+
+  private:
+    friend class PhysicsWorld;
+    PhysicsWorld* world_ = nullptr;     // set while registered with a world
+    std::uint64_t serial_ = 0;          // the world's stable order of colliders
+    std::uint32_t generation_ = 0;      // bumped each time its contacts are cut
+    RigidBody2D* rigidBody_ = nullptr;  // the body it moves with, if any
+    b2Body* body_ = nullptr;            // the Box2D body its fixtures are on
+    b2Body* ownBody_ = nullptr;         // its own static body when it has no rigid body
+    std::vector<b2Fixture*> fixtures_;
+    std::uint64_t builtDigest_ = 0;
+    float placement_[6] = {1, 0, 0, 1, 0, 0};  // collider space to body space when built
+    int builtLayer_ = 0;
+    bool builtTrigger_ = false;
+    bool needsAttach_ = false;  // registered but not yet on a body
+};
+
+/// Adds the fields every collider shares (offset, isTrigger, friction, bounciness).
+template <class C>
+void describeColliderFields(TypeBuilder<C>& t) {
+    t.template field<Vec2>("offset", &C::offset,
+                           "shift of the shape from the object's origin (local units)");
+    t.template field<bool>("isTrigger", &C::isTrigger,
+                           "senses overlaps through the trigger hooks instead of pushing bodies");
+    t.template field<float>("friction", &C::friction, "friction coefficient (0 slides freely)");
+    t.template field<float>("bounciness", &C::bounciness, "restitution, 0 (no bounce) to 1");
+}
+
+/// Mixes raw bytes into a 64-bit FNV-1a digest (for shapeDigest implementations).
+std::uint64_t digestBytes(std::uint64_t digest, const void* data, std::size_t size);
+/// Mixes one value of a trivially copyable type into a digest.
+template <class T>
+std::uint64_t digestOf(std::uint64_t digest, const T& value) {
+    return digestBytes(digest, &value, sizeof(T));
+}
+
+}  // namespace engine

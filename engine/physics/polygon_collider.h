@@ -1,0 +1,32 @@
+// A filled polygon collider of one or more paths (each a simple polygon, either winding, the
+// last point joining the first; paths are separate filled areas, not holes). Concave paths are
+// split into convex pieces. The camera confiner reads the paths in world space.
+#pragma once
+
+#include <vector>
+
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+class PolygonCollider2D : public Collider2D {
+  public:
+    /// The first path, in the object's local units.
+    std::vector<Vec2> points;
+    /// Further paths.
+    std::vector<std::vector<Vec2>> paths;
+
+    /// Number of paths (points, if not empty, then each entry of paths).
+    int pathCount() const;
+    /// Path i in world space (offset and the object's transform applied); empty if out of range.
+    std::vector<Vec2> path(int i) const;
+
+  protected:
+    void buildShapes(ShapeSink& sink) const override;
+    std::uint64_t shapeDigest() const override;
+
+  private:
+    const std::vector<Vec2>* localPath(int i) const;
+};
+
+}  // namespace engine

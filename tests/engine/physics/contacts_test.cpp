@@ -237,3 +237,31 @@ TEST(Contacts, LayerMatrixStopsContactsBetweenLayers) {
         EXPECT_EQ(countOf(lines, "exit Crate"), 1);
     }
 }
+
+TEST(Contacts, TeleportFromATriggerHandlerLeavesOneZoneAndEntersTheOther) {
+    // A warp gate: entering gate A moves the player into gate B by setting its transform.
+    std::vector<std::string> lines;  // outlives the world, which reports into it
+    World w;
+    GameObject* gateA = w.box("GateA", {0, 0}, {1, 2}, false, true);
+    GameObject* gateB = w.box("GateB", {10, 0}, {1, 2}, false, true);
+    GameObject* player = w.box("Player", {-1.5f, 0}, {0.5f, 0.5f}, true);
+    player->getComponent<RigidBody2D>()->gravityScale = 0;
+    player->getComponent<RigidBody2D>()->setVelocity({5, 0});
+    journal(player, lines);
+    std::int64_t warpedAt = 0;
+    journal(gateA, lines)->react = [&](const std::string& kind, Collider2D& other) {
+        if (kind != "trigger-enter") return;
+        other.transform().setPosition(gateB->transform.position());
+        warpedAt = w.t.rt.physicsStepCount();
+    };
+    journal(gateB, lines);
+    w.steps(12);
+    EXPECT_EQ(countOf(lines, "GateA trigger-enter Player"), 1);
+    EXPECT_EQ(countOf(lines, "GateA trigger-exit Player"), 1);
+    EXPECT_EQ(countOf(lines, "GateB trigger-enter Player"), 1);
+    EXPECT_EQ(countOf(lines, "GateA trigger-stay"), 0);  // gone before its next step
+    ASSERT_GT(warpedAt, 0);
+    // From the gate's centre on at 5 units per second, the velocity untouched.
+    EXPECT_NEAR(player->transform.position().x, 10 + 5 * World::kStep * (12 - warpedAt), 1e-4);
+    EXPECT_NEAR(player->getComponent<RigidBody2D>()->velocity().x, 5, 1e-4);
+}

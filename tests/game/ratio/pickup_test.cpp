@@ -82,6 +82,20 @@ TEST(DebugButtons, ClickSetsARatioWithTheChecksOfTheRatioStateAndPauseGoesThroug
     EXPECT_EQ(level.rt().time().timeScale(), 1.0f);
 }
 
+TEST(DebugButtons, RestartSceneLoadsTheLevelAgainFromItsStart) {
+    Level level;
+    level.controller().addResolution(8);
+    const std::uint64_t before = level.controller().gameObject().id();
+    auto* buttons = level.rt().createObject("Debug")->addComponent<TESTBUTTON>();
+    buttons->RestartScene();
+    level.frames(5);
+    ASSERT_NE(GameController::Instance(), nullptr);
+    EXPECT_NE(level.controller().gameObject().id(), before);
+    EXPECT_EQ(level.rt().find("Debug"), nullptr);
+    EXPECT_EQ(level.data().resolutionRatio, 16);
+    EXPECT_EQ(level.activeMaps(), std::vector<int>{16});
+}
+
 // The overlay of the game's own content: hidden at the start, toggled by F3, its buttons bound
 // to the debug operations.
 TEST(DebugOverlay, F3ShowsAndHidesTheButtonsWhichSetRatiosAndPause) {

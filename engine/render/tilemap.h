@@ -20,12 +20,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/tile_solid_source.h"
 #include "engine/render/renderable.h"
 #include "engine/render/texture.h"
 
 namespace engine {
 
-class Tilemap : public Renderable {
+// A tilemap is also the solid-cell source of a TilemapCollider2D on its object.
+class Tilemap : public Renderable, public TileSolidSource {
   public:
     static constexpr int kChunkCells = 32;       // chunk side, in cells
     static constexpr int kMaxCachedChunks = 64;  // older chunks are dropped past this
@@ -44,9 +46,14 @@ class Tilemap : public Renderable {
     int sortingOrder = 0;
 
     /// Number of columns.
-    int width() const { return gridWidth; }
+    int width() const override { return gridWidth; }
     /// Number of rows.
-    int height() const { return gridHeight; }
+    int height() const override { return gridHeight; }
+    /// Every cell holding a tile is solid for a collider.
+    bool isSolid(int x, int y) const override { return hasTile(x, y); }
+    Vec2 solidCellSize() const override { return cellSize; }
+    Vec2 solidOrigin() const override { return origin; }
+    std::uint64_t solidRevision() const override { return changeCount_; }
     /// True if the cell lies in the map and holds a tile.
     bool hasTile(int x, int y) const { return tileAt(x, y) != 0; }
     /// The tile id of a cell (0 for empty or outside the map).

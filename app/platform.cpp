@@ -10,6 +10,7 @@
 #include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui_system.h"
 
 namespace app {
@@ -39,7 +40,19 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
     rt.addService(std::make_unique<PhysicsWorld>(rt, physics));
     rt.addService(std::make_unique<AnimationSystem>(rt));
     AudioService::install(rt);
+    // Drawing comes last: it shows what animation and the interface wrote this frame.
+    Renderer::Options ro;
+    ro.width = options.width;
+    ro.height = options.height;
+    ro.window = !options.headless;
+    ro.fullscreen = options.fullscreen;
+    auto renderer = Renderer::create(rt, ro, error);
+    if (!renderer) return false;
+    Renderer& screen = rt.addService(std::move(renderer));
     if (!options.headless) input.openControllers();
+    out.saveScreenshot = [&screen](const std::string& path, std::string& err) {
+        return screen.saveScreenshot(path, err);
+    };
 
     InputSystem* in = &input;
     out.applyReplayEvent = [&rt, in](const ReplayEvent& e) {

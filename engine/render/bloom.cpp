@@ -17,29 +17,28 @@ static Registration<BloomVolume> bloomReg(
 
 void BloomEffect::blur() {
     // Two passes of a 5-tap binomial kernel along each axis: close to a Gaussian of ~1.4 cells.
-    static constexpr float k[5] = {1 / 16.f, 4 / 16.f, 6 / 16.f, 4 / 16.f, 1 / 16.f};
-    scratch_.resize(cells_.size());
+    // Each line is copied into a buffer padded by two cells of its end values, so the inner
+    // loop has no edge tests.
+    auto blurLines = [this](int lines, int length, std::size_t lineStep, std::size_t cellStep) {
+        line_.resize(std::size_t(length + 4) * 3);
+        for (int l = 0; l < lines; ++l) {
+            float* base = cells_.data() + l * lineStep;
+            for (int i = -2; i < length + 2; ++i) {
+                const float* cell = base + std::clamp(i, 0, length - 1) * cellStep;
+                std::copy_n(cell, 3, &line_[std::size_t(i + 2) * 3]);
+            }
+            const float* p = line_.data();
+            for (int i = 0; i < length; ++i, p += 3) {
+                float* out = base + i * cellStep;
+                for (int c = 0; c < 3; ++c)
+                    out[c] =
+                        (p[c] + p[c + 12] + 4 * (p[c + 3] + p[c + 9]) + 6 * p[c + 6]) * (1 / 16.f);
+            }
+        }
+    };
     for (int pass = 0; pass < 2; ++pass) {
-        for (int y = 0; y < ch_; ++y)
-            for (int x = 0; x < cw_; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    float s = 0;
-                    for (int i = -2; i <= 2; ++i) {
-                        const int xx = std::clamp(x + i, 0, cw_ - 1);
-                        s += k[i + 2] * cells_[(std::size_t(y) * cw_ + xx) * 3 + c];
-                    }
-                    scratch_[(std::size_t(y) * cw_ + x) * 3 + c] = s;
-                }
-        for (int y = 0; y < ch_; ++y)
-            for (int x = 0; x < cw_; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    float s = 0;
-                    for (int i = -2; i <= 2; ++i) {
-                        const int yy = std::clamp(y + i, 0, ch_ - 1);
-                        s += k[i + 2] * scratch_[(std::size_t(yy) * cw_ + x) * 3 + c];
-                    }
-                    cells_[(std::size_t(y) * cw_ + x) * 3 + c] = s;
-                }
+        blurLines(ch_, cw_, std::size_t(cw_) * 3, 3);  // rows
+        blurLines(cw_, ch_, 3, std::size_t(cw_) * 3);  // columns
     }
 }
 
@@ -90,8 +89,26 @@ void BloomEffect::apply(Argb* frame, int width, int height, int pitch, const Blo
         added_[i] = v < 1.0f / 256 ? 0u : static_cast<std::uint32_t>(std::min(v, 1024.0f) * 256);
     }
 
-    // Add back with bilinear filtering between cell centres.
+    // Add back with bilinear filtering between cell centres. Along a row the glow between two
+    // centres is a straight line, stepped per pixel in 1/16 units of 8.8 fixed point.
     row_.resize(std::size_t(cw_) * 3);
+    auto addSpan = [](Argb* out, int from, int to, const std::uint32_t* l, const std::uint32_t* r) {
+        std::int32_t v[3], step[3];
+        for (int c = 0; c < 3; ++c) {
+            const std::int32_t d = std::int32_t(r[c]) - std::int32_t(l[c]);
+            v[c] = std::int32_t(l[c]) * 16 + d;  // the value at the first pixel's centre
+            step[c] = d * 2;
+        }
+        for (int x = from; x < to; ++x) {
+            const Argb p = out[x];
+            const std::uint32_t nr = std::min<std::uint32_t>(255, argbR(p) + (v[0] >> 12));
+            const std::uint32_t ng = std::min<std::uint32_t>(255, argbG(p) + (v[1] >> 12));
+            const std::uint32_t nb = std::min<std::uint32_t>(255, argbB(p) + (v[2] >> 12));
+            out[x] = (p & 0xFF000000u) | (nr << 16) | (ng << 8) | nb;
+            for (int c = 0; c < 3; ++c) v[c] += step[c];
+        }
+    };
+    constexpr int kHalf = kFactor / 2;
     for (int y = 0; y < height; ++y) {
         const float fy = std::clamp((y + 0.5f) / kFactor - 0.5f, 0.0f, float(ch_ - 1));
         const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, ch_ - 1);
@@ -105,22 +122,18 @@ void BloomEffect::apply(Argb* frame, int width, int height, int pitch, const Blo
         }
         if (!any) continue;
         Argb* out = frame + std::size_t(y) * pitch;
-        for (int x = 0; x < width; ++x) {
-            const float fx = std::clamp((x + 0.5f) / kFactor - 0.5f, 0.0f, float(cw_ - 1));
-            const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, cw_ - 1);
-            const std::uint32_t* l = &row_[std::size_t(x0) * 3];
-            const std::uint32_t* r = &row_[std::size_t(x1) * 3];
+        const std::uint32_t* cells = row_.data();
+        // Before the first centre and after the last one the glow is flat.
+        addSpan(out, 0, std::min(kHalf, width), cells, cells);
+        for (int i = 0; i + 1 < cw_; ++i) {
+            const std::uint32_t* l = cells + i * 3;
+            const std::uint32_t* r = l + 3;
             if ((l[0] | l[1] | l[2] | r[0] | r[1] | r[2]) == 0) continue;
-            const std::uint32_t wx = static_cast<std::uint32_t>((fx - x0) * 256);
-            const Argb p = out[x];
-            const std::uint32_t ar = ((l[0] * (256 - wx) + r[0] * wx) >> 16);
-            const std::uint32_t ag = ((l[1] * (256 - wx) + r[1] * wx) >> 16);
-            const std::uint32_t ab = ((l[2] * (256 - wx) + r[2] * wx) >> 16);
-            const std::uint32_t nr = std::min<std::uint32_t>(255, argbR(p) + ar);
-            const std::uint32_t ng = std::min<std::uint32_t>(255, argbG(p) + ag);
-            const std::uint32_t nb = std::min<std::uint32_t>(255, argbB(p) + ab);
-            out[x] = (p & 0xFF000000u) | (nr << 16) | (ng << 8) | nb;
+            const int from = i * kFactor + kHalf;
+            addSpan(out, from, std::min(from + kFactor, width), l, r);
         }
+        const int last = (cw_ - 1) * kFactor + kHalf;
+        if (last < width) addSpan(out, last, width, cells + (cw_ - 1) * 3, cells + (cw_ - 1) * 3);
     }
 }
 

@@ -33,9 +33,10 @@ class BloomEffect {
   private:
     void blur();
     int cw_ = 0, ch_ = 0;
-    std::vector<float> cells_, scratch_;  // 3 floats per cell
-    std::vector<std::uint32_t> added_;    // 8.8 fixed-point glow per cell, 3 per cell
-    std::vector<std::uint32_t> row_;      // one interpolated row, 3 per cell
+    std::vector<float> cells_;          // 3 floats per cell
+    std::vector<float> line_;           // one padded line of the blur
+    std::vector<std::uint32_t> added_;  // 8.8 fixed-point glow per cell, 3 per cell
+    std::vector<std::uint32_t> row_;    // one interpolated row, 3 per cell
 };
 
 }  // namespace engine

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 static Registration<Light2D> light2DReg(
@@ -41,7 +45,7 @@ constexpr int kOne = 256;         // 1.0 in 8.8 fixed point
 
 std::uint16_t fixedFactor(float f) {
     if (!(f > 0)) return 0;
-    return static_cast<std::uint16_t>(std::lround(std::min(f, kMaxFactor) * kOne));
+    return static_cast<std::uint16_t>(std::min(f, kMaxFactor) * kOne + 0.5f);
 }
 
 // Smooth falloff: 1 at the inner radius, 0 at the outer one, flat at both ends.
@@ -52,6 +56,20 @@ float falloff(float d, float inner, float outer) {
     const float s = 1 - t * t;
     return s * s;
 }
+
+#if defined(__SSE2__)
+// Four pixels times one factor per channel, saturating: (c << 8) * f >> 16 is c * f / 256.
+inline void scaleFour(Argb* p, unsigned fr, unsigned fg, unsigned fb) {
+    const __m128i zero = _mm_setzero_si128();
+    // Memory order of an ARGB pixel is B, G, R, A; alpha keeps a factor of 1.
+    const __m128i f = _mm_setr_epi16(short(fb), short(fg), short(fr), short(kOne), short(fb),
+                                     short(fg), short(fr), short(kOne));
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, px), f);
+    const __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, px), f);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(lo, hi));
+}
+#endif
 
 inline Argb scalePixel(Argb p, unsigned fr, unsigned fg, unsigned fb) {
     const unsigned r = std::min(255u, (unsigned(argbR(p)) * fr + 128) >> 8);
@@ -137,10 +155,17 @@ void LightingPass::apply(Argb* frame, int pitch, const CameraView& view,
     }
     for (int y = 0; y < vp.h; ++y) {
         Argb* row = frame + std::size_t(vp.y + y) * pitch + vp.x;
-        const std::uint16_t* brow = &blocks_[std::size_t(y / kBlock) * bw * 3];
-        for (int x = 0; x < vp.w; ++x) {
-            const std::uint16_t* f = brow + (x / kBlock) * 3;
-            row[x] = scalePixel(row[x], f[0], f[1], f[2]);
+        const std::uint16_t* f = &blocks_[std::size_t(y / kBlock) * bw * 3];
+        for (int x0 = 0; x0 < vp.w; x0 += kBlock, f += 3) {
+            if (f[0] == kOne && f[1] == kOne && f[2] == kOne) continue;
+            const int x1 = std::min(vp.w, x0 + kBlock);
+#if defined(__SSE2__)
+            if (x1 - x0 == 4) {  // a whole block row: four pixels with one factor
+                scaleFour(row + x0, f[0], f[1], f[2]);
+                continue;
+            }
+#endif
+            for (int x = x0; x < x1; ++x) row[x] = scalePixel(row[x], f[0], f[1], f[2]);
         }
     }
 }

@@ -9,7 +9,6 @@
 #include "engine/core/runtime.h"
 #include "engine/render/camera.h"
 #include "engine/render/follow_camera.h"
-#include "engine/render/render_device.h"
 #include "engine/render/renderable.h"
 #include "engine/render/sprite.h"
 
@@ -41,21 +40,8 @@ std::unique_ptr<Renderer> Renderer::create(Runtime& runtime, const Options& opti
 }
 
 bool Renderer::init(std::string& error) {
-    frame_ = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32,
-                                            SDL_PIXELFORMAT_ARGB8888);
-    if (!frame_) {
-        error = std::string("renderer: cannot make the frame: ") + SDL_GetError();
-        return false;
-    }
-    SDL_Renderer* soft = SDL_CreateSoftwareRenderer(frame_);
-    if (!soft) {
-        error = std::string("renderer: cannot make the software renderer: ") + SDL_GetError();
-        return false;
-    }
-    device_ = std::make_shared<RenderDevice>(soft);
+    frame_.assign(std::size_t(options_.width) * options_.height, packArgb(0, 0, 0));
     cameraClip_ = {0, 0, options_.width, options_.height};
-    SDL_SetRenderDrawColor(soft, 0, 0, 0, 255);
-    SDL_RenderClear(soft);
     if (!options_.window) return true;
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -90,11 +76,6 @@ bool Renderer::init(std::string& error) {
 }
 
 Renderer::~Renderer() {
-    // Textures still alive see the device gone and leave their copies to SDL.
-    SDL_Renderer* soft = device_ ? device_->renderer : nullptr;
-    device_.reset();
-    if (soft) SDL_DestroyRenderer(soft);
-    if (frame_) SDL_FreeSurface(frame_);
     if (windowTexture_) SDL_DestroyTexture(windowTexture_);
     if (windowRenderer_) SDL_DestroyRenderer(windowRenderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -141,8 +122,7 @@ Vec2 Renderer::windowToScreen(Vec2 p) const {
 
 void Renderer::present() {
     if (!windowRenderer_) return;
-    flush();
-    SDL_UpdateTexture(windowTexture_, nullptr, frame_->pixels, frame_->pitch);
+    SDL_UpdateTexture(windowTexture_, nullptr, frame_.data(), options_.width * int(sizeof(Argb)));
     SDL_SetRenderDrawColor(windowRenderer_, 0, 0, 0, 255);
     SDL_RenderClear(windowRenderer_);
     const PixelRect lb = letterbox();
@@ -152,10 +132,6 @@ void Renderer::present() {
 }
 
 // ---- the frame ---------------------------------------------------------------------------------
-
-void Renderer::flush() {
-    SDL_RenderFlush(device_->renderer);
-}
 
 void Renderer::onLateFrame() {
     const float dt = runtime_.time().deltaTime();
@@ -208,12 +184,12 @@ void Renderer::drawFrame() {
         return a.second < b.second;
     });
 
-    SDL_Renderer* r = device_->renderer;
     cameraClip_ = {0, 0, options_.width, options_.height};
-    setClip(cameraClip_);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderFillRect(r, nullptr);
+    // Clear to black, unless the first camera is about to fill the whole screen anyway.
+    const bool firstCovers = !cameras_.empty() && cameras_.front().first->clearBackground &&
+                             cameras_.front().first->view(outputSize()).valid() &&
+                             cameras_.front().first->view(outputSize()).viewport == cameraClip_;
+    if (!firstCovers) Blitter::fill(target(), cameraClip_, modulationOf({0, 0, 0, 1}));
 
     for (auto& [camera, i] : cameras_) drawCamera(*camera);
     cameraClip_ = {0, 0, options_.width, options_.height};
@@ -230,12 +206,8 @@ void Renderer::drawFrame() {
         sortOverlays();
     }
 
-    if (bloomVolume_ && bloomVolume_->intensity > 0) {
-        flush();
-        bloom_.apply(static_cast<Argb*>(frame_->pixels), options_.width, options_.height,
-                     frame_->pitch / 4, *bloomVolume_);
-    }
-    flush();
+    if (bloomVolume_ && bloomVolume_->intensity > 0)
+        bloom_.apply(frame_.data(), options_.width, options_.height, options_.width, *bloomVolume_);
     ++framesDrawn_;
 }
 
@@ -243,15 +215,11 @@ void Renderer::drawCamera(Camera& camera) {
     const CameraView view = camera.view(outputSize());
     if (!view.valid()) return;
     ++stats_.cameras;
-    cameraClip_ = view.viewport;
-    setClip(cameraClip_);
+    cameraClip_ = view.viewport.intersect({0, 0, options_.width, options_.height});
     if (camera.clearBackground) {
-        SDL_Renderer* r = device_->renderer;
-        const Color bg = camera.backgroundColor;
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, channelByte(bg.r), channelByte(bg.g), channelByte(bg.b), 255);
-        const SDL_Rect rect{view.viewport.x, view.viewport.y, view.viewport.w, view.viewport.h};
-        SDL_RenderFillRect(r, &rect);
+        Color bg = camera.backgroundColor;
+        bg.a = 1;  // the background is always opaque
+        Blitter::fill(target(), cameraClip_, modulationOf(bg));
     }
     drawList_.clear();
     for (const Drawn& d : renderables_)
@@ -266,21 +234,11 @@ void Renderer::drawCamera(Camera& camera) {
         d.item->draw(*this, view);
         ++stats_.renderables;
     }
-    if (!lights_.empty() || !sceneLights_.empty()) {
-        flush();
-        lighting_.apply(static_cast<Argb*>(frame_->pixels), frame_->pitch / 4, view, lights_,
-                        sceneLights_);
-    }
+    if (!lights_.empty() || !sceneLights_.empty())
+        lighting_.apply(frame_.data(), options_.width, view, lights_, sceneLights_);
 }
 
 // ---- drawing -----------------------------------------------------------------------------------
-
-void Renderer::setClip(const PixelRect& clip) {
-    if (clip == currentClip_) return;
-    currentClip_ = clip;
-    const SDL_Rect rect{clip.x, clip.y, clip.w, clip.h};
-    SDL_RenderSetClipRect(device_->renderer, &rect);
-}
 
 PixelRect Renderer::effectiveClip(const std::optional<PixelRect>& clip) const {
     PixelRect c = cameraClip_.intersect({0, 0, options_.width, options_.height});
@@ -290,36 +248,26 @@ PixelRect Renderer::effectiveClip(const std::optional<PixelRect>& clip) const {
 
 void Renderer::drawTexture(const Texture& texture, const PixelRect& source, const ScreenRect& dest,
                            const DrawOptions& o) {
-    const Modulation m = modulationOf(o.tint);
-    if (!m.visible) return;
-    const PixelRect src = source.intersect({0, 0, texture.width(), texture.height()});
-    if (src.empty()) return;
+    BlitCommand c;
+    c.tint = modulationOf(o.tint);
+    if (!c.tint.visible) return;
+    c.source = source.intersect({0, 0, texture.width(), texture.height()});
+    if (c.source.empty()) return;
     // Whole-pixel edges, rounded each on its own, so touching rectangles stay touching.
     const int x0 = static_cast<int>(std::lround(dest.x)),
               y0 = static_cast<int>(std::lround(dest.y));
     const int x1 = static_cast<int>(std::lround(dest.x + dest.w));
     const int y1 = static_cast<int>(std::lround(dest.y + dest.h));
     if (x1 <= x0 || y1 <= y0) return;
-    const PixelRect clip = effectiveClip(o.clip);
-    if (clip.empty()) return;
-    const bool turned = o.angleDegrees != 0;
-    if (!turned && PixelRect{x0, y0, x1 - x0, y1 - y0}.intersect(clip).empty()) return;
-    SDL_Texture* t = texture.deviceTexture(device_);
-    if (!t) return;
-    setClip(clip);
-    SDL_SetTextureColorMod(t, m.r, m.g, m.b);
-    SDL_SetTextureAlphaMod(t, m.a);
-    const SDL_Rect s{src.x, src.y, src.w, src.h};
-    const SDL_Rect d{x0, y0, x1 - x0, y1 - y0};
-    if (!turned && !o.flipX && !o.flipY) {
-        SDL_RenderCopy(device_->renderer, t, &s, &d);
-    } else {
-        const int flip = (o.flipX ? SDL_FLIP_HORIZONTAL : 0) | (o.flipY ? SDL_FLIP_VERTICAL : 0);
-        const SDL_Point center{static_cast<int>(std::lround(o.rotationCenter.x)),
-                               static_cast<int>(std::lround(o.rotationCenter.y))};
-        SDL_RenderCopyEx(device_->renderer, t, &s, &d, o.angleDegrees, turned ? &center : nullptr,
-                         static_cast<SDL_RendererFlip>(flip));
-    }
+    c.dest = {x0, y0, x1 - x0, y1 - y0};
+    c.clip = effectiveClip(o.clip);
+    if (c.clip.empty()) return;
+    c.flipX = o.flipX;
+    c.flipY = o.flipY;
+    c.angleDegrees = o.angleDegrees;
+    c.center = o.rotationCenter;
+    if (c.angleDegrees == 0 && c.dest.intersect(c.clip).empty()) return;
+    blitter_.draw(target(), texture, c);
     ++stats_.drawCalls;
 }
 
@@ -331,21 +279,13 @@ void Renderer::drawSprite(const Sprite& sprite, const ScreenRect& dest, const Dr
     if (sprite.texture()) drawTexture(*sprite.texture(), sprite.rect(), dest, o);
 }
 
-void Renderer::fillRect(const ScreenRect& dest, Color color, std::optional<PixelRect> clipRect) {
-    const Modulation m = modulationOf(color);
-    if (!m.visible) return;
+void Renderer::fillRect(const ScreenRect& dest, Color color, std::optional<PixelRect> clip) {
     const int x0 = static_cast<int>(std::lround(dest.x)),
               y0 = static_cast<int>(std::lround(dest.y));
     const int x1 = static_cast<int>(std::lround(dest.x + dest.w));
     const int y1 = static_cast<int>(std::lround(dest.y + dest.h));
-    const PixelRect area = PixelRect{x0, y0, x1 - x0, y1 - y0}.intersect(effectiveClip(clipRect));
-    if (area.empty()) return;
-    SDL_Renderer* r = device_->renderer;
-    setClip(effectiveClip(clipRect));
-    SDL_SetRenderDrawBlendMode(r, m.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r, m.r, m.g, m.b, m.a);
-    const SDL_Rect rect{area.x, area.y, area.w, area.h};
-    SDL_RenderFillRect(r, &rect);
+    Blitter::fill(target(), PixelRect{x0, y0, x1 - x0, y1 - y0}.intersect(effectiveClip(clip)),
+                  modulationOf(color));
 }
 
 int Renderer::addOverlayDrawer(std::function<void(Renderer&)> drawer, int order) {
@@ -376,17 +316,9 @@ void Renderer::sortOverlays() {
 // ---------------------------------------------------------------------------
 
 std::shared_ptr<Texture> Renderer::captureScreen() {
-    flush();
-    auto t = std::make_shared<Texture>(options_.width, options_.height);
-    std::vector<Argb>& out = t->mutablePixels();
-    const auto* base = static_cast<const unsigned char*>(frame_->pixels);
-    for (int y = 0; y < options_.height; ++y) {
-        const auto* row = reinterpret_cast<const Argb*>(base + std::size_t(y) * frame_->pitch);
-        Argb* dst = &out[std::size_t(y) * options_.width];
-        for (int x = 0; x < options_.width; ++x) dst[x] = row[x] | 0xFF000000u;  // opaque
-    }
-    t->markChanged();
-    return t;
+    std::vector<Argb> copy(frame_);
+    for (Argb& p : copy) p |= 0xFF000000u;  // a picture of the screen is opaque
+    return std::make_shared<Texture>(options_.width, options_.height, std::move(copy));
 }
 
 void Renderer::requestCapture(std::function<void(std::shared_ptr<Texture>)> callback) {
@@ -411,9 +343,7 @@ bool Renderer::saveScreenshot(const std::filesystem::path& file, std::string& er
 
 Argb Renderer::pixelAt(int x, int y) {
     if (x < 0 || y < 0 || x >= options_.width || y >= options_.height) return 0;
-    flush();
-    const auto* base = static_cast<const unsigned char*>(frame_->pixels);
-    return reinterpret_cast<const Argb*>(base + std::size_t(y) * frame_->pitch)[x];
+    return frame_[std::size_t(y) * options_.width + x];
 }
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 // The renderer: draws the frame every frame (phase 7) and shows it in a window, or keeps it
-// off screen in headless runs. Both modes draw the same pixels, with SDL's software renderer
-// into a frame surface of a fixed size (1920x1080 unless asked otherwise); a window shows that
-// frame scaled to fit, letterboxed to keep its shape.
+// off screen in headless runs. Both modes draw the same pixels: the frame is an off-screen
+// picture of a fixed size (1920x1080 unless asked otherwise) drawn by our own nearest-neighbour
+// rasteriser (blit.h; measured several times faster than SDL's software blitter for scaled,
+// blended pixel art). A window shows the frame through an SDL renderer, scaled to fit and
+// letterboxed to keep its shape.
 //
 // One frame, in order:
 //   1. the frame is cleared to black;
@@ -25,12 +27,12 @@
 #include <vector>
 
 #include "engine/core/service.h"
+#include "engine/render/blit.h"
 #include "engine/render/bloom.h"
 #include "engine/render/light.h"
 #include "engine/render/texture.h"
 #include "engine/render/types.h"
 
-struct SDL_Surface;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -39,7 +41,6 @@ namespace engine {
 
 class Camera;
 class Renderable;
-class RenderDevice;
 class Runtime;
 class Sprite;
 
@@ -146,9 +147,8 @@ class Renderer : public Service {
     Renderer(Runtime& runtime, const Options& options);
     bool init(std::string& error);
     void drawCamera(Camera& camera);
-    void setClip(const PixelRect& clip);
     PixelRect effectiveClip(const std::optional<PixelRect>& clip) const;
-    void flush();
+    BlitTarget target() { return {frame_.data(), options_.width, options_.height, options_.width}; }
 
     struct Drawn {
         Renderable* item;
@@ -166,8 +166,8 @@ class Renderer : public Service {
 
     Runtime& runtime_;
     Options options_;
-    SDL_Surface* frame_ = nullptr;
-    std::shared_ptr<RenderDevice> device_;
+    std::vector<Argb> frame_;
+    Blitter blitter_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* windowRenderer_ = nullptr;
     SDL_Texture* windowTexture_ = nullptr;

@@ -7,7 +7,6 @@
 #include <iterator>
 
 #include "engine/core/runtime.h"
-#include "engine/render/render_device.h"
 
 namespace engine {
 
@@ -19,10 +18,6 @@ Texture::Texture(int width, int height)
 Texture::Texture(int width, int height, std::vector<Argb> pixels)
     : width_(std::max(0, width)), height_(std::max(0, height)), pixels_(std::move(pixels)) {
     pixels_.resize(std::size_t(width_) * std::size_t(height_), 0);
-}
-
-Texture::~Texture() {
-    if (deviceTexture_ && !device_.expired()) SDL_DestroyTexture(deviceTexture_);
 }
 
 Argb Texture::pixel(int x, int y) const {
@@ -77,29 +72,6 @@ bool Texture::savePng(const std::filesystem::path& file, std::string& error) con
         return false;
     }
     return true;
-}
-
-SDL_Texture* Texture::deviceTexture(const std::shared_ptr<RenderDevice>& device) const {
-    if (!device || width_ <= 0 || height_ <= 0) return nullptr;
-    auto current = device_.lock();
-    if (current != device) {
-        if (deviceTexture_ && current) SDL_DestroyTexture(deviceTexture_);
-        deviceTexture_ = nullptr;
-        device_ = device;
-    }
-    if (!deviceTexture_) {
-        deviceTexture_ = SDL_CreateTexture(device->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, width_, height_);
-        if (!deviceTexture_) return nullptr;
-        SDL_SetTextureBlendMode(deviceTexture_, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(deviceTexture_, SDL_ScaleModeNearest);
-        uploadedVersion_ = version_ + 1;  // forces the first upload
-    }
-    if (uploadedVersion_ != version_) {
-        SDL_UpdateTexture(deviceTexture_, nullptr, pixels_.data(), width_ * int(sizeof(Argb)));
-        uploadedVersion_ = version_;
-    }
-    return deviceTexture_;
 }
 
 std::shared_ptr<Texture> AssetLoader<Texture>::load(Runtime&, const std::filesystem::path& file,

@@ -1,8 +1,8 @@
-// Textures: pictures in memory (0xAARRGGBB pixels, top row first) that the renderer uploads to
-// its drawing device on first use and again after a change. Loaded from PNG files of the
-// content folder through the asset cache, made from pixels at run time (the screen capture,
-// the tilemap chunks), saved as PNG (screenshots). Sampling is always nearest-neighbour, so
-// pixel art stays sharp at any scale. A texture lives as long as a shared_ptr holds it.
+// Textures: pictures in memory (0xAARRGGBB pixels, top row first) that the renderer draws
+// from. Loaded from PNG files of the content folder through the asset cache, made from pixels
+// at run time (the screen capture, the tilemap chunks), saved as PNG (screenshots). Sampling is
+// always nearest-neighbour, so pixel art stays sharp at any scale. A texture lives as long as
+// a shared_ptr holds it.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +15,7 @@
 #include "engine/core/registry.h"
 #include "engine/render/types.h"
 
-struct SDL_Texture;
-
 namespace engine {
-
-class RenderDevice;
 
 class Texture {
   public:
@@ -27,7 +23,6 @@ class Texture {
     Texture(int width, int height);
     /// A texture holding the given pixels (width × height entries, top row first).
     Texture(int width, int height, std::vector<Argb> pixels);
-    ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
@@ -46,7 +41,7 @@ class Texture {
     void setPixel(int x, int y, Argb value);
     /// The pixels, row by row from the top.
     const std::vector<Argb>& pixels() const { return pixels_; }
-    /// Writable pixels; call markChanged() after writing so the device copy is refreshed.
+    /// Writable pixels; call markChanged() after writing (caches built from it are refreshed).
     std::vector<Argb>& mutablePixels() { return pixels_; }
     /// Tells the texture its pixels changed.
     void markChanged() { ++version_; }
@@ -56,18 +51,11 @@ class Texture {
     const std::string& sourcePath() const { return sourcePath_; }
     void setSourcePath(std::string path) { sourcePath_ = std::move(path); }
 
-    /// The device copy for drawing on that device, uploaded when missing or out of date.
-    SDL_Texture* deviceTexture(const std::shared_ptr<RenderDevice>& device) const;
-
   private:
     int width_ = 0, height_ = 0;
     std::vector<Argb> pixels_;
     std::uint64_t version_ = 0;
     std::string sourcePath_;
-    // The device copy; the device frees it if it goes first.
-    mutable std::weak_ptr<RenderDevice> device_;
-    mutable SDL_Texture* deviceTexture_ = nullptr;
-    mutable std::uint64_t uploadedVersion_ = 0;
 };
 
 /// Textures from PNG files of the content folder ("sprites/pix.png").

@@ -1,0 +1,46 @@
+// The software rasteriser behind the renderer: nearest-neighbour texture copies and fills
+// into an ARGB frame, with colour and alpha modulation, straight-alpha blending, clipping,
+// mirroring and turning. Every destination pixel samples the source texel under its centre,
+// so whole-number scales give exact blocks and neighbouring draws meet without gaps.
+#pragma once
+
+#include <vector>
+
+#include "engine/render/texture.h"
+#include "engine/render/types.h"
+
+namespace engine {
+
+/// Pixels to draw into: `pitch` pixels per row.
+struct BlitTarget {
+    Argb* pixels = nullptr;
+    int width = 0, height = 0, pitch = 0;
+};
+
+/// One texture draw: a source region into a destination rectangle of whole pixels.
+struct BlitCommand {
+    PixelRect source;
+    PixelRect dest;
+    PixelRect clip;  // already inside the target
+    Modulation tint;
+    bool flipX = false, flipY = false;
+    float angleDegrees = 0;  // clockwise on screen
+    Vec2 center;             // of the turn, pixels from dest's top-left
+};
+
+class Blitter {
+  public:
+    /// Draws a region of a texture.
+    void draw(const BlitTarget& target, const Texture& texture, const BlitCommand& command);
+    /// Fills a rectangle (already clipped to the target) with a colour, blending by its alpha.
+    static void fill(const BlitTarget& target, const PixelRect& area, Modulation color);
+
+  private:
+    void drawTurned(const BlitTarget& target, const Texture& texture, const BlitCommand& c);
+    struct Run {
+        int column, length;
+    };
+    std::vector<Run> runs_;  // destination columns by source column, reused
+};
+
+}  // namespace engine

@@ -217,7 +217,9 @@ TEST(VolumeSliders, EachFlagBindsItsVolumeAndTheEnvironmentFlagActsAsEffects) {
         EXPECT_FLOAT_EQ(s.*c.moved, 0.25f) << c.label;
         for (float SoundManager::*other :
              {&SoundManager::effectsVol, &SoundManager::musicVol, &SoundManager::MasterVol})
-            if (other != c.moved) EXPECT_NE(s.*other, 0.25f) << c.label;
+            if (other != c.moved) {
+                EXPECT_NE(s.*other, 0.25f) << c.label;
+            }
     }
 }
 

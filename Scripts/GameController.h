@@ -23,7 +23,7 @@ class GameController : public engine::Component {
     /// The ratios this level offers; narrowed to the unlocked ones when created.
     std::vector<int> avaliableResolutionRatios;
     /// The ratio shown when the level starts.
-    int startResolutionRatio = 16;
+    int startResolutionRatio = 0;
     /// Ratio map name to the ratio map, in child order; filled on the first frame.
     std::vector<std::pair<std::string, engine::GameObject*>> name2Tilemap;
     /// Ratio map to the transforms of its tilemaps, in hierarchy order; filled on the first frame.

@@ -240,6 +240,23 @@ void Renderer::drawCamera(Camera& camera) {
 
 // ---- drawing -----------------------------------------------------------------------------------
 
+namespace {
+// Whole-pixel edges of a screen rectangle, each rounded on its own so that touching
+// rectangles stay touching; false for an empty or broken (infinite, NaN) rectangle.
+bool pixelEdges(const ScreenRect& r, PixelRect& out) {
+    constexpr float kFar = 1e8f;  // far beyond any screen, still exact enough for an int
+    const float xs[2] = {r.x, r.x + r.w}, ys[2] = {r.y, r.y + r.h};
+    int px[2], py[2];
+    for (int i = 0; i < 2; ++i) {
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) return false;
+        px[i] = static_cast<int>(std::lround(std::clamp(xs[i], -kFar, kFar)));
+        py[i] = static_cast<int>(std::lround(std::clamp(ys[i], -kFar, kFar)));
+    }
+    out = {px[0], py[0], px[1] - px[0], py[1] - py[0]};
+    return !out.empty();
+}
+}  // namespace
+
 PixelRect Renderer::effectiveClip(const std::optional<PixelRect>& clip) const {
     PixelRect c = cameraClip_.intersect({0, 0, options_.width, options_.height});
     if (clip) c = c.intersect(*clip);
@@ -253,13 +270,7 @@ void Renderer::drawTexture(const Texture& texture, const PixelRect& source, cons
     if (!c.tint.visible) return;
     c.source = source.intersect({0, 0, texture.width(), texture.height()});
     if (c.source.empty()) return;
-    // Whole-pixel edges, rounded each on its own, so touching rectangles stay touching.
-    const int x0 = static_cast<int>(std::lround(dest.x)),
-              y0 = static_cast<int>(std::lround(dest.y));
-    const int x1 = static_cast<int>(std::lround(dest.x + dest.w));
-    const int y1 = static_cast<int>(std::lround(dest.y + dest.h));
-    if (x1 <= x0 || y1 <= y0) return;
-    c.dest = {x0, y0, x1 - x0, y1 - y0};
+    if (!pixelEdges(dest, c.dest)) return;
     c.clip = effectiveClip(o.clip);
     if (c.clip.empty()) return;
     c.flipX = o.flipX;
@@ -280,12 +291,9 @@ void Renderer::drawSprite(const Sprite& sprite, const ScreenRect& dest, const Dr
 }
 
 void Renderer::fillRect(const ScreenRect& dest, Color color, std::optional<PixelRect> clip) {
-    const int x0 = static_cast<int>(std::lround(dest.x)),
-              y0 = static_cast<int>(std::lround(dest.y));
-    const int x1 = static_cast<int>(std::lround(dest.x + dest.w));
-    const int y1 = static_cast<int>(std::lround(dest.y + dest.h));
-    Blitter::fill(target(), PixelRect{x0, y0, x1 - x0, y1 - y0}.intersect(effectiveClip(clip)),
-                  modulationOf(color));
+    PixelRect area;
+    if (pixelEdges(dest, area))
+        Blitter::fill(target(), area.intersect(effectiveClip(clip)), modulationOf(color));
 }
 
 int Renderer::addOverlayDrawer(std::function<void(Renderer&)> drawer, int order) {

@@ -1,5 +1,6 @@
 // Cameras and the screen: viewports, depth, culling masks, screen/world conversion, the
 // overlay hook and the low-level drawing calls, window mode and letterboxing.
+#include <cmath>
 #include <cstdlib>
 
 #include "render_test_support.h"
@@ -225,6 +226,29 @@ TEST(RendererCreation, WindowAndHeadlessDrawTheSamePixels) {
     const auto windowed = draw(true);
     ASSERT_EQ(headless.size(), 64u * 32u);
     EXPECT_EQ(headless, windowed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraTest, HugeOrBrokenPlacementsAreSafe) {
+    addCamera();
+    SpriteRenderer* s = addSprite(unitSprite(kWhite));
+    s->transform().localScale = {1e12f, 1e12f, 1};  // far larger than the screen
+    frame();
+    EXPECT_EQ(px(0, 0), kWhite);
+    EXPECT_EQ(px(127, 63), kWhite);
+    s->transform().localPosition = {std::nanf(""), 0, 0};
+    frame();
+    EXPECT_EQ(px(64, 32), kBlack);
+    renderer->addOverlayDrawer([](Renderer& r) {
+        r.fillRect({0, 0, INFINITY, 10}, {1, 1, 1, 1});
+        r.fillRect({-1e30f, 20, 2e30f, 10}, {1, 0, 0, 1});
+    });
+    frame();
+    EXPECT_EQ(px(5, 5), kBlack);
+    EXPECT_EQ(px(5, 25), kRed);
 }
 
 }  // namespace

@@ -75,8 +75,11 @@ class Camera : public Component {
 /// Screen rectangles in data: [x, y, width, height].
 template <>
 struct FieldCodec<ScreenRect> {
+    /// The type name in messages and the field table.
     static const char* name() { return "rect"; }
+    /// Reads a value from data; false with ctx.error set when it is not one.
     static bool read(const Json& j, ScreenRect& out, FieldContext& ctx);
+    /// Writes a value back to data.
     static Json write(ScreenRect r) { return Json::array({r.x, r.y, r.w, r.h}); }
 };
 

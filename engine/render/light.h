@@ -46,8 +46,11 @@ class SceneLight : public Component {
 /// Light types in data: "Global" or "Point".
 template <>
 struct FieldCodec<Light2D::Type> {
+    /// The type name in messages and the field table.
     static const char* name() { return "light type"; }
+    /// Reads a value from data; false with ctx.error set when it is not one.
     static bool read(const Json& j, Light2D::Type& out, FieldContext& ctx);
+    /// Writes a value back to data.
     static Json write(Light2D::Type t) { return t == Light2D::Type::Global ? "Global" : "Point"; }
 };
 

@@ -79,8 +79,11 @@ class Renderer : public Service {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    /// Moves the follow cameras (late-frame phase).
     void onLateFrame() override;
+    /// Draws and shows the frame (phase 7).
     void onDraw() override;
+    /// Hands out the captures asked for during the frame (phase 8).
     void onEndOfFrame() override;
 
     /// Draws the frame now (steps 1 to 4 above) without showing it.

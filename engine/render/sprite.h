@@ -47,6 +47,7 @@ class Sprite {
     Vec2 worldSize() const { return {rect_.w / pixelsPerUnit_, rect_.h / pixelsPerUnit_}; }
     /// The content path it was loaded from ("" for run-time sprites).
     const std::string& sourcePath() const { return sourcePath_; }
+    /// Records the content path (done by the loaders).
     void setSourcePath(std::string path) { sourcePath_ = std::move(path); }
 
   private:
@@ -79,8 +80,11 @@ struct AssetLoader<Sprite> {
 /// A sprite field is written in data as its content path; null for none.
 template <>
 struct FieldCodec<std::shared_ptr<Sprite>> {
+    /// The type name in messages and the field table.
     static const char* name() { return "sprite"; }
+    /// Reads a value from data; false with ctx.error set when it is not one.
     static bool read(const Json& j, std::shared_ptr<Sprite>& out, FieldContext& ctx);
+    /// Writes a value back to data.
     static Json write(const std::shared_ptr<Sprite>& s);
 };
 

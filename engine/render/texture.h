@@ -49,6 +49,7 @@ class Texture {
     std::uint64_t version() const { return version_; }
     /// The content path it was loaded from ("" for run-time textures).
     const std::string& sourcePath() const { return sourcePath_; }
+    /// Records the content path (done by the loader).
     void setSourcePath(std::string path) { sourcePath_ = std::move(path); }
 
   private:
@@ -68,8 +69,11 @@ struct AssetLoader<Texture> {
 /// A texture field is written in data as its content path; null for none.
 template <>
 struct FieldCodec<std::shared_ptr<Texture>> {
+    /// The type name in messages and the field table.
     static const char* name() { return "texture"; }
+    /// Reads a value from data; false with ctx.error set when it is not one.
     static bool read(const Json& j, std::shared_ptr<Texture>& out, FieldContext& ctx);
+    /// Writes a value back to data.
     static Json write(const std::shared_ptr<Texture>& t);
 };
 

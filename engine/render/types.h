@@ -41,6 +41,7 @@ using Argb = std::uint32_t;
 constexpr Argb packArgb(int r, int g, int b, int a = 255) {
     return (Argb(a & 255) << 24) | (Argb(r & 255) << 16) | (Argb(g & 255) << 8) | Argb(b & 255);
 }
+/// The alpha, red, green and blue bytes of a pixel.
 constexpr int argbA(Argb p) {
     return int(p >> 24);
 }

@@ -205,7 +205,8 @@ struct Converter {
                 std::string err;
                 Json parsed;
                 if (!SceneLoader::parseJson(value.get<std::string>(), file, parsed, err))
-                    return fail(pwhere, "expected JSON for a " + f->typeName + ": " + err);
+                    return fail(pwhere, "\"" + value.get<std::string>() + "\" is not a value of type " +
+                                            f->typeName + " (lists and tables are written as JSON, e.g. [16, 8])");
                 value = parsed;
             }
             componentOverride(out, type)[field] = value;

@@ -134,15 +134,14 @@ void Renderer::present() {
 // ---- the frame ---------------------------------------------------------------------------------
 
 void Renderer::onLateFrame() {
-    const float dt = runtime_.time().deltaTime();
-    const Vec2 screen = outputSize();
-    runtime_.visitObjects([&](GameObject& o) {
+    // The visitor captures only `this`, so the std::function needs no allocation.
+    runtime_.visitObjects([this](GameObject& o) {
         for (auto& c : o.components()) {
             auto* f = dynamic_cast<FollowCamera*>(c.get());
             if (!f || !f->enabled()) continue;
             const Camera* cam = o.getComponent<Camera>();
-            const Vec2 half = cam ? cam->view(screen).halfExtents : Vec2{};
-            f->step(dt, half);
+            const Vec2 half = cam ? cam->view(outputSize()).halfExtents : Vec2{};
+            f->step(runtime_.time().deltaTime(), half);
         }
         return true;
     });

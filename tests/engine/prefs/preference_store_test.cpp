@@ -339,6 +339,13 @@ TEST_F(PreferenceStoreTest, KilledWriterLeavesOldOrNewFile) {
 
         PreferenceStore store = open();
         ASSERT_TRUE(reports.empty()) << "iteration " << iteration << ": " << reports.front();
+        if (!store.hasKey("key0")) {
+            // Killed before its first write finished: nothing at all, never a part.
+            for (int k = 0; k < kKeys; ++k)
+                ASSERT_FALSE(store.hasKey("key" + std::to_string(k))) << "iteration " << iteration;
+            ASSERT_EQ(previous, -1) << "iteration " << iteration << ": a saved store went missing";
+            continue;
+        }
         int value = store.getInt("key0", -1);
         EXPECT_GE(value, previous) << "iteration " << iteration;
         for (int k = 0; k < kKeys; ++k)

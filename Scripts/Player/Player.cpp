@@ -1,11 +1,9 @@
 #include "Player/Player.h"
 
-#include <algorithm>
-
 #include "Audio/SoundManager.h"
-#include "GlobalParam.h"
 #include "LevelManager.h"
 #include "Player/PlayerFSM/PlayerMoveController.h"
+#include "PlayerCrossFade.h"
 #include "engine/animation/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -117,38 +115,6 @@ void Player::OnResolutionRatioChanged(void*, const ResolutionRatioChangedEventAr
 }
 
 engine::Task Player::PlayTransitionAnim(engine::GameObject* fromObj, engine::GameObject* toObj) {
-    engine::Animator* animatorFrom = fromObj->getComponent<engine::Animator>();
-    engine::Animator* animatorTo = toObj->getComponent<engine::Animator>();
-    if (!animatorFrom || !animatorTo) co_return;
-    const float deltaAlpha = GlobalParam::transformAnimDeltaAlpha;
-    const float deltaTime = GlobalParam::transformAnimDeltaTime;
-    // Single precision on purpose: 1 - 25 x 0.04f goes just below zero, so exactly 25 steps.
-    float alphaFrom = 1;
-    float alphaTo = 0;
-    while (alphaFrom > 0) {
-        alphaFrom -= deltaAlpha;
-        alphaTo = std::min(alphaTo + deltaAlpha, 1.0f);
-        // The ghost keeps playing what the player plays, in the old look.
-        const int count = animatorFrom->parameterCount();
-        for (int i = 0; i < count; ++i) {
-            const engine::AnimatorParameter& p = animatorTo->parameter(i);
-            if (p.name == kRatioParameter) continue;
-            switch (p.kind) {
-                case engine::AnimatorParameterKind::Bool:
-                    animatorFrom->setBool(p.name, animatorTo->getBool(p.name));
-                    break;
-                case engine::AnimatorParameterKind::Int:
-                    animatorFrom->setInteger(p.name, animatorTo->getInteger(p.name));
-                    break;
-                case engine::AnimatorParameterKind::Float:
-                    animatorFrom->setFloat(p.name, animatorTo->getFloat(p.name));
-                    break;
-                case engine::AnimatorParameterKind::Trigger:
-                    break;
-            }
-        }
-        animatorFrom->setFloat(kAlphaParameter, alphaFrom);
-        animatorTo->setFloat(kAlphaParameter, alphaTo);
-        co_await engine::WaitSeconds{deltaTime};
-    }
+    // The shared player variant of the ratio cross-fade.
+    return PlayerCrossFade::Play(fromObj, toObj);
 }

@@ -37,15 +37,23 @@ TEST(PlayerStateMachine, ChangingToTheCurrentStateRunsExitThenEnter) {
 }
 
 TEST(PlayerStateMachine, AStateLeftDuringItsUpdateDoesNothingMoreInIt) {
-    Rig r;
-    r.settle();
-    r.log.take();
-    r.move(1);  // idle would go to move, but the grounded logic jumps first
-    r.pressJump();
-    r.frames(1);
-    EXPECT_EQ(r.log.take(), (Names{"PlayerJumpState"}));
-    EXPECT_EQ(r.pmc->FacingDirection(), 1);
-    EXPECT_TRUE(r.pmc->IdleState().HasExited());
+    // Idle would go on to move, move would turn and idle; the grounded logic jumps first.
+    for (bool running : {false, true}) {
+        SCOPED_TRACE(running ? "from move" : "from idle");
+        Rig r;
+        r.settle();
+        if (running) {
+            r.move(1);
+            r.frames(3);
+            ASSERT_EQ(r.state(), "PlayerMoveState");
+        }
+        r.log.take();
+        r.move(running ? -1 : 1);
+        r.pressJump();
+        r.frames(1);
+        EXPECT_EQ(r.log.take(), (Names{"PlayerJumpState"}));
+        EXPECT_EQ(r.pmc->FacingDirection(), 1);
+    }
 }
 
 TEST(PlayerStateMachine, GroundStatesFollowTheDirection) {

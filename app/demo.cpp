@@ -1,0 +1,119 @@
+#include "app/demo.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/game.h"
+#include "app/replay.h"
+
+namespace app {
+
+namespace {
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct DemoRun {
+    std::string scene;
+    std::string replay;  // content path; empty: just watch
+    int frames = 600;
+};
+
+bool readRuns(const std::string& content, std::vector<DemoRun>& runs, std::string& error) {
+    const fs::path file = fs::path(content) / "demo.json";
+    std::ifstream in(file);
+    if (!in) {
+        error = file.string() + ": cannot read the demo list";
+        return false;
+    }
+    Json doc = Json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("runs") || !doc["runs"].is_array()) {
+        error = file.string() + ": expected {\"format\": 1, \"runs\": [{\"scene\": ..., \"replay\": ...}]}";
+        return false;
+    }
+    for (std::size_t i = 0; i < doc["runs"].size(); ++i) {
+        const Json& r = doc["runs"][i];
+        DemoRun run;
+        if (!r.is_object() || !r.contains("scene") || !r["scene"].is_string()) {
+            error = file.string() + ": runs[" + std::to_string(i) + "]: needs a \"scene\" name";
+            return false;
+        }
+        run.scene = r["scene"].get<std::string>();
+        if (r.contains("replay") && r["replay"].is_string()) run.replay = r["replay"].get<std::string>();
+        if (r.contains("frames") && r["frames"].is_number_integer()) run.frames = r["frames"].get<int>();
+        runs.push_back(run);
+    }
+    return true;
+}
+
+// One line of the story for the events a watcher cares about.
+void narrate(const fs::path& trace, std::ostream& out) {
+    std::ifstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        Json e = Json::parse(line, nullptr, false);
+        if (!e.is_object()) continue;
+        const std::string ev = e.value("ev", "");
+        const int f = e.value("f", 0);
+        if (ev == "scene") out << "  frame " << f << ": scene " << e.value("name", "?") << "\n";
+        else if (ev == "ratio" && e.value("prev", 0) != e.value("cur", 0))
+            out << "  frame " << f << ": ratio " << e.value("prev", 0) << "x -> " << e.value("cur", 0) << "x\n";
+        else if (ev == "ratio") out << "  frame " << f << ": ratio " << e.value("cur", 0) << "x\n";
+        else if (ev == "hit") out << "  frame " << f << ": Pix was hit\n";
+        else if (ev == "key" || ev == "unlock" || ev == "warp" || ev == "collect" || ev == "circuit")
+            out << "  frame " << f << ": " << ev << "\n";
+        else if (ev == "log" && e.value("level", "") == "error")
+            out << "  frame " << f << ": error: " << e.value("msg", "") << "\n";
+    }
+}
+}  // namespace
+
+int runDemo(const Options& options, std::ostream& out) {
+    const std::string content = options.content.empty() ? defaultContentRoot() : options.content;
+    std::vector<DemoRun> runs;
+    std::string error;
+    if (!readRuns(content, runs, error)) {
+        out << "resolute: " << error << "\n";
+        return 2;
+    }
+    const fs::path dir = options.demoDir.empty() ? fs::absolute("demo-output") : fs::absolute(options.demoDir);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    // One fresh save for the whole demo: what a level unlocks carries into the next one.
+    const fs::path save = dir / "save";
+    fs::remove_all(save, ec);
+    int status = 0;
+    for (const DemoRun& run : runs) {
+        Options o = options;
+        o.demo = false;
+        o.headless = true;
+        o.scene = run.scene;
+        o.saveDir = save.string();
+        o.trace = (dir / (run.scene + ".trace.jsonl")).string();
+        o.screenshot = (dir / (run.scene + ".png")).string();
+        o.frames = run.frames;
+        o.replay.clear();
+        if (!run.replay.empty()) {
+            o.replay = (fs::path(content) / run.replay).string();
+            std::string err;
+            if (auto events = loadReplay(o.replay, err); events && !events->empty())
+                o.frames = std::max(run.frames, events->back().frame + 120);
+        }
+        // The picture is taken in the middle of the run, where the level is being played.
+        o.screenshotFrame = o.frames / 2;
+        out << run.scene << (run.replay.empty() ? "" : " (playing " + run.replay + ")") << "\n";
+        Game game(o);
+        if (!game.start(error)) {
+            out << "  cannot start: " << error << "\n";
+            status = 2;
+            continue;
+        }
+        game.run();
+        narrate(o.trace, out);
+    }
+    out << "Demo pictures and traces are in " << dir.string() << "\n";
+    return status;
+}
+
+}  // namespace app

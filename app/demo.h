@@ -1,0 +1,14 @@
+// The built-in demo: plays the recorded solutions of the first levels headless, one after the
+// other on one fresh save, prints what happens and writes a screenshot per level.
+#pragma once
+
+#include <ostream>
+
+#include "app/options.h"
+
+namespace app {
+
+/// Runs the demo runs listed in content/demo.json; returns the exit status.
+int runDemo(const Options& options, std::ostream& out);
+
+}  // namespace app

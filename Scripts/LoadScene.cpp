@@ -43,6 +43,8 @@ void LoadScene::switchTo(const std::string& target) {
 }
 
 void LoadScene::OnClick() {
+    // A quit button carries the component for its Exit operation only.
+    if (sceneName.empty()) return;
     auto& prefs = runtime().prefs();
     if (sceneName == "StartScene" && rePlayMusic) {
         if (SoundManager* sound = SoundManager::Instance()) {

@@ -84,7 +84,7 @@ void SceneTransitionShower::Play1(engine::Camera* camera, engine::Scene* oldScen
     gameObject().setActive(true);
     if (!ready()) {
         finish(false);
-        if (oldScene) runtime().scenes().unload(oldScene);
+        unloadIfLoaded(oldScene);
         return;
     }
     startTask(Anim1(camera, oldScene));
@@ -115,7 +115,18 @@ engine::Task SceneTransitionShower::Anim() {
     }
 }
 
+void SceneTransitionShower::unloadIfLoaded(engine::Scene* scene) {
+    // Compared by address only: a scene that went some other way must not be touched.
+    for (const auto& s : runtime().scenes().loaded())
+        if (s.get() == scene) {
+            runtime().scenes().unload(scene);
+            return;
+        }
+}
+
 engine::Task SceneTransitionShower::Anim1(engine::Camera* camera, engine::Scene* oldScene) {
+    // The camera is followed by its object's id, so a camera destroyed meanwhile is noticed.
+    const std::uint64_t cameraObject = camera ? camera->gameObject().id() : 0;
     const float endX = -width;
     engine::Insets insets = rectMask2D->insets;
     float nowX = width;
@@ -124,10 +135,11 @@ engine::Task SceneTransitionShower::Anim1(engine::Camera* camera, engine::Scene*
         if (nowX < endX) {
             finish(false);
             // The overlay and the camera belong to the old scene, which goes now.
-            if (oldScene) runtime().scenes().unload(oldScene);
+            unloadIfLoaded(oldScene);
             co_return;
         }
         nowX -= AnimDeltaX;
+        if (camera && !runtime().objectById(cameraObject)) camera = nullptr;
         if (camera && width > 0) {
             camera->viewport = {0, 0, (nowX + width) * 0.5f / width, 1};
             engine::Transform& t = camera->transform();

@@ -8,6 +8,7 @@
 // frame and shows itself only while a wipe runs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/event.h"
@@ -62,6 +63,7 @@ class SceneTransitionShower : public engine::Component {
     engine::Task Anim();
     engine::Task Anim1(engine::Camera* camera, engine::Scene* oldScene);
     void finish(bool releasePicture);
+    void unloadIfLoaded(engine::Scene* scene);
 
     engine::SubscriptionId sceneChange_ = 0;
     engine::SubscriptionId sceneChange1_ = 0;

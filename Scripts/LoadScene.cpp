@@ -14,7 +14,8 @@ static engine::Registration<LoadScene> reg(
                 "play the menu track and stop the stems before opening StartScene");
         t.field("isContinue", &LoadScene::isContinue,
                 "a ComicScene button that continues the level in progress");
-        t.field("isChooseLevel", &LoadScene::isChooseLevel, "a level chooser button");
+        t.field("isChooseLevel", &LoadScene::isChooseLevel,
+                "kept for scene data; a ComicScene button leads to the comic either way");
         t.op("OnClick", &LoadScene::OnClick);
         t.op("Exit", &LoadScene::Exit);
     });

@@ -17,16 +17,7 @@ namespace {
 struct Handler {
     explicit Handler(float hold = 0.25f)
         : input(t.rt.addService(std::make_unique<InputSystem>(t.rt))) {
-        BindingSet b;
-        std::string error;
-        EXPECT_TRUE(parseBindings(Json::parse(R"({"format": 1, "actions": {
-            "Move": {"kind": "vector", "keys": {"left": ["Left"], "right": ["Right"]}},
-            "Jump": {"kind": "button", "keys": ["Space"]},
-            "ScaleUp": {"kind": "button", "keys": ["E"]},
-            "ScaleDown": {"kind": "button", "keys": ["Q"]}}})"),
-                                  "bindings", b, error))
-            << error;
-        input.setBindings(std::move(b));
+        input.setBindings(testBindings());
         GameObject* o = t.rt.createObject("Player");
         o->setActive(false);
         handler = add<PlayerInputHandler>(o, "PlayerInputHandler",
@@ -104,12 +95,8 @@ TEST(PlayerInputHandler, ScaleStepsGoToTheRatioSelectorOnlyWhenPerformed) {
     t.rt.addService(std::make_unique<PhysicsWorld>(t.rt));
     AudioService::install(t.rt);
     auto& input = t.rt.addService(std::make_unique<InputSystem>(t.rt));
-    BindingSet b;
+    input.setBindings(testBindings());
     std::string error;
-    ASSERT_TRUE(parseBindings(Json::parse(R"({"format": 1, "actions": {
-        "ScaleUp": {"kind": "button", "keys": ["E"]}, "ScaleDown": {"kind": "button", "keys": ["Q"]}}})"),
-                              "bindings", b, error));
-    input.setBindings(std::move(b));
     ASSERT_TRUE(t.rt.scenes().loadBuildList("build.json", error)) << error;
     ASSERT_NE(t.rt.scenes().loadNow("RatioLevel"), nullptr);
     t.frames(1);

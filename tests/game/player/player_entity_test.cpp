@@ -166,15 +166,8 @@ struct Level {
         t.rt.addService(std::make_unique<PhysicsWorld>(t.rt, Rig::settings()));
         AnimationSystem::install(t.rt);
         AudioService::install(t.rt);
-        BindingSet b;
+        in.setBindings(testBindings());
         std::string error;
-        EXPECT_TRUE(parseBindings(Json::parse(R"({"format": 1, "actions": {
-            "Move": {"kind": "vector", "keys": {"left": ["Left"], "right": ["Right"]}},
-            "Jump": {"kind": "button", "keys": ["Space"]},
-            "ScaleUp": {"kind": "button", "keys": ["E"]},
-            "ScaleDown": {"kind": "button", "keys": ["Q"]}}})"),
-                                  "bindings", b, error));
-        in.setBindings(std::move(b));
         input = &in;
         EXPECT_TRUE(t.rt.scenes().loadBuildList("build.json", error)) << error;
         EXPECT_NE(t.rt.scenes().loadNow("PlayerLevel"), nullptr);
@@ -243,4 +236,35 @@ TEST(PlayerHit, PauseAndResumeDuringTheDeathReenableMovementAndTheRestartStillFo
     EXPECT_EQ(level.log.captures, 1);
     EXPECT_NE(level.player(), nullptr);
     EXPECT_FALSE(level.player()->IsHit());
+}
+
+TEST(PlayerRatio, StandingOnAMapThatVanishesFallsWithCoyoteTime) {
+    // The level's maps: at 16 a floor under the player, at 8 a gap there. The map controller
+    // switches the colliders in the frame of the change.
+    testing_support::TestRuntime t(fixtureRoot());
+    t.rt.prefs().setInt("8x", 1);
+    t.rt.addService(std::make_unique<UISystem>(t.rt)).setScreenSize({1920, 1080});
+    auto& in = t.rt.addService(std::make_unique<InputSystem>(t.rt));
+    t.rt.addService(std::make_unique<PhysicsWorld>(t.rt, Rig::settings()));
+    AnimationSystem::install(t.rt);
+    AudioService::install(t.rt);
+    in.setBindings(testBindings());
+    std::string error;
+    ASSERT_TRUE(t.rt.scenes().loadBuildList("build.json", error)) << error;
+    ASSERT_NE(t.rt.scenes().loadNow("PlayerMaps"), nullptr);
+    StateLog log;
+    t.frames(5);
+    auto* pmc = t.rt.findObjectOfType<PlayerMoveController>();
+    ASSERT_NE(pmc, nullptr);
+    ASSERT_EQ(pmc->StateMachine().CurrentState(), &pmc->IdleState());
+    log.take();
+    GameData::Instance().SetResolutionRatio(8);
+    t.frames(2);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"PlayerInAirState"}));
+    EXPECT_TRUE(pmc->InAirState().CoyoteTime());
+    EXPECT_EQ(pmc->JumpState().JumpTimesLeft(), 2);
+    in.injectButton("Jump", true);  // inside the window: the ground jump
+    t.frames(1);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"PlayerJumpState"}));
+    EXPECT_EQ(pmc->JumpState().JumpTimesLeft(), 1);
 }

@@ -56,6 +56,19 @@ inline PlayerData testData() {
     return d;
 }
 
+/// The player's four actions on a few keys, as the bindings file has them.
+inline BindingSet testBindings() {
+    BindingSet bindings;
+    std::string error;
+    const Json doc = Json::parse(R"({"format": 1, "actions": {
+        "Move": {"kind": "vector", "keys": {"left": ["Left"], "right": ["Right"]}},
+        "Jump": {"kind": "button", "keys": ["Space"]},
+        "ScaleUp": {"kind": "button", "keys": ["E"]},
+        "ScaleDown": {"kind": "button", "keys": ["Q"]}}})");
+    EXPECT_TRUE(parseBindings(doc, "test bindings", bindings, error)) << error;
+    return bindings;
+}
+
 /// Adds a component whose fields are set before its hooks run (as a scene load does), marked
 /// as its registered type so that bindings and events find it by name.
 template <class C>
@@ -95,15 +108,7 @@ struct Rig {
         : physics(t.rt.addService(std::make_unique<PhysicsWorld>(t.rt, settings()))),
           animation(AnimationSystem::install(t.rt)),
           input(t.rt.addService(std::make_unique<InputSystem>(t.rt))) {
-        BindingSet bindings;
-        std::string error;
-        const Json doc = Json::parse(R"({"format": 1, "actions": {
-            "Move": {"kind": "vector", "keys": {"left": ["Left"], "right": ["Right"]}},
-            "Jump": {"kind": "button", "keys": ["Space"]},
-            "ScaleUp": {"kind": "button", "keys": ["E"]},
-            "ScaleDown": {"kind": "button", "keys": ["Q"]}}})");
-        EXPECT_TRUE(parseBindings(doc, "test bindings", bindings, error)) << error;
-        input.setBindings(std::move(bindings));
+        input.setBindings(testBindings());
 
         floor = box("Floor", {0, -0.5f}, {60, 1});
         root = t.rt.createObject("PlayerAndFloater");

@@ -52,11 +52,10 @@ engine::Task CommonLightTransition::LoopTransition() {
 }
 
 engine::Task CommonLightTransition::UnLoopTransition() {
-    if (unLoopFinished_) co_return;
+    // A finished walk stays locked, so starting it again ends it at once.
     for (;;) {
         if (lockUnLoopTransition) {
             endTransition = true;
-            unLoopFinished_ = true;
             co_return;
         }
         UnLoopLightTransition();

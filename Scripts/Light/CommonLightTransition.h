@@ -89,8 +89,7 @@ class CommonLightTransition : public engine::Component {
     engine::Task UnLoopTransition();
 
     engine::TaskId running_ = 0;
-    bool loops_ = false;           // which task initialisation chose, for the component's life
-    bool unLoopFinished_ = false;  // the one-shot task ran to its end; it never runs again
+    bool loops_ = false;  // which task initialisation chose, for the component's life
 };
 
 }  // namespace Tools

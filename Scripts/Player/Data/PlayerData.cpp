@@ -1,8 +1,10 @@
 #include "Player/Data/PlayerData.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -33,6 +35,14 @@ bool readFloat(const Json& doc, const char* key, float& out, bool positive, std:
     return true;
 }
 
+// The double whose shortest decimal is the float's own (0.2f is written 0.2), so a record
+// reads as it was typed.
+double shortest(float v) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::strtod(std::string(buf, end).c_str(), nullptr) : v;
+}
+
 // A plain file name: letters, digits, '_', '-' and '.', not starting with '.'; anything that
 // could reach another folder is refused.
 bool plainName(const std::string& name) {
@@ -44,16 +54,16 @@ bool plainName(const std::string& name) {
 
 }  // namespace
 
-Json PlayerData::toJson() const {
-    Json j = Json::object();
+nlohmann::ordered_json PlayerData::toJson() const {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["format"] = kFormat;
     j["type"] = "PlayerData";
-    j["movementVelocity"] = movementVelocity;
-    j["jumpVelocity"] = jumpVelocity;
+    j["movementVelocity"] = shortest(movementVelocity);
+    j["jumpVelocity"] = shortest(jumpVelocity);
     j["maxJumpTimes"] = maxJumpTimes;
-    j["coyoteTime"] = coyoteTime;
-    j["variableJumpHeightMultiplier"] = variableJumpHeightMultiplier;
-    j["groundCheckRadius"] = groundCheckRadius;
+    j["coyoteTime"] = shortest(coyoteTime);
+    j["variableJumpHeightMultiplier"] = shortest(variableJumpHeightMultiplier);
+    j["groundCheckRadius"] = shortest(groundCheckRadius);
     j["whatIsGround"] = whatIsGround;
     return j;
 }

@@ -53,8 +53,9 @@ class PlayerData {
     /// The content path the record was loaded from ("" for one made in code).
     std::string assetPath;
 
-    /// The record as written in its file (every field, "format" and "type" first).
-    engine::Json toJson() const;
+    /// The record as written in its file: every field in the order above, "format" and "type"
+    /// first, each number as its shortest decimal (0.2, not 0.200000003).
+    nlohmann::ordered_json toJson() const;
     /// Reads a parsed record; `file` names it in the error ("file: key: what was expected").
     static bool fromJson(const engine::Json& doc, const std::string& file, PlayerData& out,
                          std::string& error);

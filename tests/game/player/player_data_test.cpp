@@ -15,6 +15,12 @@ TEST(PlayerDataAsset, ANewRecordHoldsTheDefaultsAndLoadsBack) {
     ASSERT_TRUE(createPlayerDataAsset("Fresh", content.path(), error)) << error;
     ASSERT_TRUE(createPlayerDataAsset("", content.path(), error)) << error;  // the default name
     EXPECT_TRUE(std::filesystem::exists(content.path() / "data/player/newPlayerDate.json"));
+    std::ifstream in(content.path() / "data/player/Fresh.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("{\n  \"format\": 1,\n  \"type\": \"PlayerData\",\n  \"movementVelocity\""),
+              0u)
+        << text;                                                      // in the record's order
+    EXPECT_NE(text.find("\"coyoteTime\": 0.2,"), std::string::npos);  // as a designer types it
     testing_support::TestRuntime t(content.path());
     auto d = t.rt.assets().get<PlayerData>("data/player/Fresh.json", error);
     ASSERT_NE(d, nullptr) << error;

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Regenerates all of Resolute's pixel art: `python3 tools/art/generate.py` from the repository
+root (or from anywhere: paths are taken from this file's place).
+
+    python3 tools/art/generate.py            everything: content files, swatch, previews
+    python3 tools/art/generate.py --no-preview   content files only
+    python3 tools/art/generate.py --only tiles,player   some groups
+
+Needs numpy and Pillow (Debian: python3-numpy, python3-pil). If the python3 on the PATH lacks
+them, the script runs itself again with /usr/bin/python3, which has them on a Debian machine.
+The output is deterministic: running it twice writes the same bytes.
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+def _ensure_libraries():
+    try:
+        import numpy  # noqa: F401
+        import PIL  # noqa: F401
+    except ImportError:
+        system = "/usr/bin/python3"
+        if os.path.exists(system) and os.path.realpath(sys.executable) != os.path.realpath(system) \
+                and not os.environ.get("RESOLUTE_ART_REEXEC"):
+            os.environ["RESOLUTE_ART_REEXEC"] = "1"
+            os.execv(system, [system, os.path.abspath(__file__)] + sys.argv[1:])
+        sys.stderr.write("tools/art/generate.py: needs numpy and Pillow "
+                         "(apt-get install python3-numpy python3-pil)\n")
+        sys.exit(2)
+
+
+GROUPS = ["palette", "tiles", "player", "elements", "ui", "backgrounds", "comics"]
+
+
+def main(argv):
+    _ensure_libraries()
+    sys.path.insert(0, HERE)
+    import palette
+    import preview
+
+    preview_on = "--no-preview" not in argv
+    only = None
+    if "--only" in argv:
+        i = argv.index("--only")
+        if i + 1 >= len(argv):
+            sys.stderr.write("generate.py: --only needs a comma-separated list of groups\n")
+            return 2
+        only = argv[i + 1].split(",")
+        unknown = [g for g in only if g not in GROUPS]
+        if unknown:
+            sys.stderr.write("generate.py: unknown group(s) %s; groups are %s\n"
+                             % (", ".join(unknown), ", ".join(GROUPS)))
+            return 2
+
+    written = []
+
+    def log(path):
+        written.append(os.path.relpath(path, ROOT))
+
+    def want(g):
+        return only is None or g in only
+
+    results = {}
+    if want("palette"):
+        path = os.path.join(HERE, "palette.png")
+        palette.swatch(path)
+        log(path)
+    if want("tiles"):
+        import tiles
+        results["tiles"] = tiles.write_all(ROOT, log)
+    if want("player"):
+        import player
+        results["player"] = player.write_all(ROOT, log)
+    if want("elements"):
+        import elements
+        results["elements"] = elements.write_all(ROOT, log)
+    if want("ui"):
+        import ui
+        results["ui"] = ui.write_all(ROOT, log)
+    if want("backgrounds"):
+        import backgrounds
+        results["backgrounds"] = backgrounds.write_all(ROOT, log)
+    if want("comics"):
+        import comics
+        results["comics"] = comics.write_all(ROOT, log)
+    if preview_on:
+        for path in preview.write_all(ROOT, results):
+            log(path)
+    print("tools/art: wrote %d files" % len(written))
+    for p in written:
+        print("  " + p)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

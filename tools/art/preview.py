@@ -1,0 +1,123 @@
+"""Contact sheets for reviewers (tools/art/preview/*.png; not shipped content): every ratio of
+every piece side by side, on the colour it will be seen against, scaled up."""
+import os
+
+import numpy as np
+from PIL import Image
+
+import font
+import pixel as px
+import preview_map
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "preview")
+BACKDROP = {"meadow": "sky_light", "workshop": "sky_dark", "source": "sky_dark"}
+
+
+def _label(text, width, colour="paper", bg="ink"):
+    img = px.canvas(width, 9, bg)
+    font.draw_text(img, text, 2, 1, px.C(colour))
+    return img
+
+
+def _pad(img, w, h, bg):
+    out = px.canvas(w, h, bg)
+    px.paste(out, img, (w - img.shape[1]) // 2, (h - img.shape[0]) // 2)
+    return out
+
+
+def table(rows, col_labels, cell_bg="sky_light", gap=2, label_w=64):
+    """rows: [(row label, [picture per column])] -> one picture with labels."""
+    cw = max(p.shape[1] for _, ps in rows for p in ps if p is not None) + gap * 2
+    ch = max(p.shape[0] for _, ps in rows for p in ps if p is not None) + gap * 2
+    ncol = len(col_labels)
+    W = label_w + ncol * cw
+    parts = [np.concatenate([_label("", label_w)] + [_label(c, cw) for c in col_labels], axis=1)]
+    for name, pics in rows:
+        row = [_pad(_label(name[:12], label_w, bg="ink"), label_w, ch, "ink")]
+        for p in pics:
+            row.append(_pad(p, cw, ch, cell_bg) if p is not None else px.canvas(cw, ch, "ink"))
+        parts.append(np.concatenate(row, axis=1))
+    out = np.concatenate(parts, axis=0)
+    assert out.shape[1] == W
+    return out
+
+
+def save(name, img, scale):
+    os.makedirs(OUT, exist_ok=True)
+    path = os.path.join(OUT, name + ".png")
+    h, w = img.shape[:2]
+    Image.fromarray(img, "RGBA").resize((w * scale, h * scale), Image.NEAREST).save(path, optimize=True)
+    return path
+
+
+def stack(pictures, gap=4, bg="ink"):
+    """Pictures one under the other, centred."""
+    w = max(p.shape[1] for p in pictures)
+    parts = []
+    for p in pictures:
+        parts.append(_pad(p, w, p.shape[0] + gap, bg))
+    return np.concatenate(parts, axis=0)
+
+
+def side(pictures, gap=4, bg="ink"):
+    """Pictures side by side, centred."""
+    h = max(p.shape[0] for p in pictures)
+    return np.concatenate([_pad(p, p.shape[1] + gap, h, bg) for p in pictures], axis=1)
+
+
+def tiles_sheet(result):
+    paths = []
+    for theme, by_ratio in result.items():
+        maps = []
+        for r in px.RATIOS:
+            m = preview_map.sample_map(preview_map.split_tileset(by_ratio[r]))
+            bg = px.canvas(m.shape[1], m.shape[0], BACKDROP[theme])
+            px.paste(bg, m, 0, 0)
+            maps.append(stack([_label("%s %dx" % (theme.upper(), r), m.shape[1]), bg], gap=0))
+        sets = side([stack([_label("%dx" % r, by_ratio[r].shape[1]),
+                            _pad(by_ratio[r], by_ratio[r].shape[1], by_ratio[r].shape[0], "stone_dark")], gap=0)
+                     for r in px.RATIOS])
+        left = stack(maps[:3])
+        right = stack(maps[3:] + [sets])
+        paths.append(save("tiles_" + theme, side([left, right]), 2))
+    return paths
+
+
+def player_sheet(result):
+    import player
+    names = player.frame_names()
+    rows = [("%dx" % r, [result[r][n] for n in names]) for r in px.RATIOS]
+    return [save("player", table(rows, names, label_w=24), 4)]
+
+
+def elements_sheet(result):
+    """result: [(group name, [(row label, {ratio: picture})])]"""
+    paths = []
+    for group, rows in result:
+        t = table([(label, [pics.get(r) for r in px.RATIOS]) for label, pics in rows],
+                  ["%dx" % r for r in px.RATIOS], label_w=72)
+        paths.append(save("elements_" + group, t, 3))
+    return paths
+
+
+def pictures_sheet(name, pictures, scale=2, columns=3, bg="stone_dark"):
+    """A grid of labelled pictures (interface pieces, backgrounds, comic pages)."""
+    cells = [stack([_label(label, max(p.shape[1], 40)), _pad(p, max(p.shape[1], 40), p.shape[0], bg)], gap=0)
+             for label, p in pictures]
+    rows = [side(cells[i:i + columns]) for i in range(0, len(cells), columns)]
+    return save(name, stack(rows), scale)
+
+
+def write_all(root, results):
+    paths = []
+    if "tiles" in results:
+        paths += tiles_sheet(results["tiles"])
+    if "player" in results:
+        paths += player_sheet(results["player"])
+    if "elements" in results:
+        paths += elements_sheet(results["elements"])
+    for group in ("ui", "backgrounds", "comics"):
+        if group in results:
+            for sheet_name, pictures, scale, columns in results[group]:
+                paths.append(pictures_sheet(sheet_name, pictures, scale, columns))
+    return paths

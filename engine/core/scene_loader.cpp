@@ -202,7 +202,34 @@ Json SceneLoader::expandPrefab(const Json& def, LoadContext& ctx, bool& ok) {
         return {};
     }
     Json base = *p;
-    if (base.is_array()) {  // several roots: no overrides but the position offset
+    if (base.is_array()) {
+        // Several roots: the instance's "objects" entries merge into the roots of the same
+        // name (so a level can set the controller's ratios on the shared furniture).
+        for (auto it = def.begin(); it != def.end(); ++it) {
+            if (it.key() == "prefab" || it.key() == "comment") continue;
+            if (it.key() != "objects" || !it->is_array()) {
+                ctx.fail("an instance of a prefab of several roots takes only \"objects\": [...], "
+                         "overrides matched to the roots by name (got \"" + it.key() + "\")");
+                return {};
+            }
+            for (const Json& o : *it) {
+                const std::string name = o.is_object() && o.contains("name") && o["name"].is_string()
+                                             ? o["name"].get<std::string>()
+                                             : std::string();
+                Json* target = nullptr;
+                for (Json& root : base)
+                    if (!name.empty() && root.is_object() && root.contains("name") && root["name"] == name) {
+                        target = &root;
+                        break;
+                    }
+                if (!target) {
+                    ctx.fail("the override " + (name.empty() ? describeJson(o) : "\"" + name + "\"") +
+                             " names no root of " + def["prefab"].get<std::string>());
+                    return {};
+                }
+                mergeObject(*target, o);
+            }
+        }
         ok = true;
         return base;
     }

@@ -9,6 +9,8 @@
 // A prefab instance: { "prefab": "prefabs/key.json", ...any OBJECT keys as overrides }; its
 //   "components" entries merge into the prefab's components of the same type (in order), its
 //   "children" entries merge into the prefab's children of the same name; others are added.
+//   An instance of a prefab of several roots takes only "objects": [ OBJECT... ], each merged
+//   the same way into the root of the same name.
 // References (object or component fields): "/Root/Child" from the scene roots, "./Child" or
 //   "../Sibling" from the owner, "@id" an object's "id" within the same load, null for none.
 // Other top-level sections (such as "map") are handed to registered section handlers.

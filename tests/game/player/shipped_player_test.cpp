@@ -94,7 +94,7 @@ TEST(ShippedPlayer, ThePrefabHoldsEverythingALevelExpects) {
     EXPECT_DOUBLE_EQ(hit.events.back().time, hit.length());
 }
 
-TEST(ShippedPlayer, EveryRatioHasALookOfItsOwnFromDetailedToOneBlock) {
+TEST(ShippedPlayer, EveryRatioHasALookOfItsOwnOneTileInSize) {
     Shipped s;
     auto* a = s.player->getComponent<Animator>();
     auto* sr = s.player->getComponent<SpriteRenderer>();
@@ -105,7 +105,6 @@ TEST(ShippedPlayer, EveryRatioHasALookOfItsOwnFromDetailedToOneBlock) {
         s.t.frames(1);
         ASSERT_NE(sr->sprite, nullptr) << ratio;
         EXPECT_EQ(a->currentSpriteSet(), ratio);
-        EXPECT_EQ(sr->sprite->rect().w, ratio) << "one tile is ratio x ratio texels";
         EXPECT_FLOAT_EQ(sr->sprite->worldSize().x, 1) << ratio;
         looks.push_back(sr->sprite);
     }

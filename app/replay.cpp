@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/utf8.h"
+#include "engine/core/utf8.h"
 
 namespace app {
 namespace {
@@ -64,7 +64,7 @@ bool parseUpDown(std::string_view word, bool& down) {
 
 // Key names come from SDL's key table: printable, no surrounding blanks, may hold spaces.
 bool isValidKeyName(std::string_view name) {
-    if (name.empty() || name != trim(name) || !isValidUtf8(name)) return false;
+    if (name.empty() || name != trim(name) || !engine::isValidUtf8(name)) return false;
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F) return false;
     return true;
@@ -150,7 +150,7 @@ std::optional<std::vector<ReplayEvent>> parseReplay(std::string_view text,
         std::string_view raw = text.substr(0, newline);
         text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
         if (raw.ends_with('\r')) raw.remove_suffix(1);
-        if (!isValidUtf8(raw)) return fail("the line is not valid UTF-8 text");
+        if (!engine::isValidUtf8(raw)) return fail("the line is not valid UTF-8 text");
 
         std::string_view line = trim(raw);
         if (line.empty() || line.starts_with('#')) continue;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/utf8.h"
+#include "engine/core/utf8.h"
 
 namespace app {
 namespace {
@@ -45,7 +45,7 @@ void appendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = utf8SequenceLength(text, i);
+        std::size_t length = engine::utf8SequenceLength(text, i);
         if (length == 0) {
             out += "\\ufffd";
             ++i;

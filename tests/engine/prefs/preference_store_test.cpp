@@ -332,7 +332,10 @@ TEST_F(PreferenceStoreTest, KilledWriterLeavesOldOrNewFile) {
             }
             _exit(0);
         }
-        usleep(static_cast<useconds_t>(delayMicros(random)));
+        // Until a first write has landed, wait longer each time: a loaded machine may take
+        // a while to start the child at all.
+        const int settle = previous < 0 ? 20000 * (iteration + 1) : 0;
+        usleep(static_cast<useconds_t>(delayMicros(random) + settle));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -1,6 +1,6 @@
-#include "app/utf8.h"
+#include "engine/core/utf8.h"
 
-namespace app {
+namespace engine {
 
 std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
     auto byte = [&](std::size_t k) -> unsigned { return static_cast<unsigned char>(text[k]); };
@@ -29,4 +29,4 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-}  // namespace app
+}  // namespace engine

@@ -1,9 +1,10 @@
+// Checking UTF-8 text: files, keys and trace strings must be well-formed.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-namespace app {
+namespace engine {
 
 // Length of the well-formed UTF-8 sequence that starts at text[i] (1 to 4), or 0 if the bytes
 // there are not one (stray continuation, overlong form, surrogate, beyond U+10FFFF, cut short).
@@ -12,4 +13,4 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t i);
 // Whether the whole text is well-formed UTF-8.
 bool isValidUtf8(std::string_view text);
 
-}  // namespace app
+}  // namespace engine

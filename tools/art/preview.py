@@ -25,21 +25,21 @@ def _pad(img, w, h, bg):
     return out
 
 
-def table(rows, col_labels, cell_bg="sky_light", gap=2, label_w=64):
-    """rows: [(row label, [picture per column])] -> one picture with labels."""
+def table(rows, col_labels, cell_bg="sky_light", gap=2, label_w=64, small=False):
+    """rows: [(row label, [picture per column])] -> one picture with labels; each row is as
+    tall as its tallest picture."""
     cw = max(p.shape[1] for _, ps in rows for p in ps if p is not None) + gap * 2
-    ch = max(p.shape[0] for _, ps in rows for p in ps if p is not None) + gap * 2
     ncol = len(col_labels)
-    W = label_w + ncol * cw
     parts = [np.concatenate([_label("", label_w)] + [_label(c, cw) for c in col_labels], axis=1)]
     for name, pics in rows:
-        row = [_pad(_label(name[:12], label_w, bg="ink"), label_w, ch, "ink")]
+        ch = max(p.shape[0] for p in pics if p is not None) + gap * 2
+        lab = px.canvas(label_w, ch, "ink")
+        font.draw_text(lab, name, 2, max(1, ch // 2 - 3), px.C("paper"), small=small)
+        row = [lab]
         for p in pics:
             row.append(_pad(p, cw, ch, cell_bg) if p is not None else px.canvas(cw, ch, "ink"))
         parts.append(np.concatenate(row, axis=1))
-    out = np.concatenate(parts, axis=0)
-    assert out.shape[1] == W
-    return out
+    return np.concatenate(parts, axis=0)
 
 
 def save(name, img, scale):
@@ -87,7 +87,7 @@ def player_sheet(result):
     import player
     names = player.frame_names()
     rows = [("%dx" % r, [result[r][n] for n in names]) for r in px.RATIOS]
-    return [save("player", table(rows, names, label_w=24), 4)]
+    return [save("player", table(rows, [n[:4] for n in names], label_w=24), 4)]
 
 
 def elements_sheet(result):
@@ -95,7 +95,7 @@ def elements_sheet(result):
     paths = []
     for group, rows in result:
         t = table([(label, [pics.get(r) for r in px.RATIOS]) for label, pics in rows],
-                  ["%dx" % r for r in px.RATIOS], label_w=72)
+                  ["%dx" % r for r in px.RATIOS], label_w=96, small=True)
         paths.append(save("elements_" + group, t, 3))
     return paths
 

@@ -18,6 +18,13 @@ void RatioElement::onCreated() {
     else if (!transitionShower->getComponent<engine::SpriteRenderer>())
         Missing(std::string("a SpriteRenderer on its ghost \"") + kGhostName + "\"");
     FindParts();
+    if (!missing_.empty()) {
+        std::string list = missing_.front();
+        for (std::size_t i = 1; i < missing_.size(); ++i)
+            list += (i + 1 == missing_.size() ? " and " : ", ") + missing_[i];
+        ReportOnce(kindName() + " \"" + gameObject().path() + "\" needs " + list +
+                   "; it does nothing in this level");
+    }
     if (inert_) return;
     subscription_ = GameData::Instance().ResolutionRatioChangedEvent.subscribe(
         [this](void*, const ResolutionRatioChangedEventArgs& args) {
@@ -31,10 +38,12 @@ void RatioElement::onDestroyed() {
 }
 
 void RatioElement::Missing(const std::string& what) {
-    const std::string kind = type() ? type()->name : std::string("element");
-    ReportOnce(kind + " \"" + gameObject().path() + "\" needs " + what +
-               "; it does nothing in this level");
+    missing_.push_back(what);
     inert_ = true;
+}
+
+std::string RatioElement::kindName() const {
+    return type() ? type()->name : std::string("element");
 }
 
 void RatioElement::ReportOnce(const std::string& message) {
@@ -52,8 +61,7 @@ Player* RatioElement::FindPlayer() {
 std::shared_ptr<engine::Sprite> RatioElement::spriteFor(TableRef table, int ratio) {
     auto it = table.table->find(ratio);
     if (it != table.table->end()) return it->second;
-    const std::string kind = type() ? type()->name : std::string("element");
-    ReportOnce(kind + " \"" + gameObject().path() + "\": its table \"" + table.name +
+    ReportOnce(kindName() + " \"" + gameObject().path() + "\": its table \"" + table.name +
                "\" has no entry for ratio " + std::to_string(ratio) + "; it shows nothing there");
     return nullptr;
 }

@@ -60,7 +60,8 @@ class RatioElement : public engine::Component {
     /// The table that gives the look now.
     virtual TableRef TableInForce() = 0;
 
-    /// Reports a part the element cannot do without (once) and makes it inert.
+    /// Notes a part the element cannot do without and makes it inert; every missing part is
+    /// named in one error once the parts are found.
     void Missing(const std::string& what);
     /// Reports a level error once per distinct message, without making the element inert.
     void ReportOnce(const std::string& message);
@@ -81,8 +82,10 @@ class RatioElement : public engine::Component {
 
   private:
     std::shared_ptr<engine::Sprite> spriteFor(TableRef table, int ratio);
+    std::string kindName() const;
 
     bool inert_ = false;
+    std::vector<std::string> missing_;
     engine::SubscriptionId subscription_ = 0;
     std::vector<std::string> reported_;
 };

@@ -20,7 +20,9 @@ struct SpikeCase {
     int ratio;
     Outcome outcome;
 };
-void PrintTo(const SpikeCase& c, std::ostream* os) { *os << c.prefab << " at " << c.ratio; }
+void PrintTo(const SpikeCase& c, std::ostream* os) {
+    *os << c.prefab << " at " << c.ratio;
+}
 
 class SpikeByRatio : public ::testing::TestWithParam<SpikeCase> {};
 
@@ -39,24 +41,23 @@ TEST_P(SpikeByRatio, PassesStandsOrHurts) {
     } else if (c.outcome == Outcome::StandsOn) {
         EXPECT_NEAR(rig.playerY(), top + Rig::kHalfHeight, 0.05f);
     }
-    EXPECT_EQ(spriteOf(spike), itemSprite(std::string(c.prefab) == "BigSpike.json" ? "big_spike"
-                                                                                   : "small_spike",
-                                          c.ratio));
+    EXPECT_EQ(spriteOf(spike),
+              itemSprite(std::string(c.prefab) == "BigSpike.json" ? "big_spike" : "small_spike",
+                         c.ratio));
     EXPECT_TRUE(rig.errorsAbout(spike->path()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spikes, SpikeByRatio,
-    ::testing::Values(SpikeCase{"BigSpike.json", 1, Outcome::PassesThrough},
-                      SpikeCase{"BigSpike.json", 2, Outcome::StandsOn},
-                      SpikeCase{"BigSpike.json", 4, Outcome::Hurt},
-                      SpikeCase{"BigSpike.json", 8, Outcome::Hurt},
-                      SpikeCase{"BigSpike.json", 16, Outcome::Hurt},
-                      SpikeCase{"SmallSpike.json", 1, Outcome::StandsOn},
-                      SpikeCase{"SmallSpike.json", 2, Outcome::PassesThrough},
-                      SpikeCase{"SmallSpike.json", 4, Outcome::StandsOn},
-                      SpikeCase{"SmallSpike.json", 8, Outcome::StandsOn},
-                      SpikeCase{"SmallSpike.json", 16, Outcome::Hurt}));
+INSTANTIATE_TEST_SUITE_P(Spikes, SpikeByRatio,
+                         ::testing::Values(SpikeCase{"BigSpike.json", 1, Outcome::PassesThrough},
+                                           SpikeCase{"BigSpike.json", 2, Outcome::StandsOn},
+                                           SpikeCase{"BigSpike.json", 4, Outcome::Hurt},
+                                           SpikeCase{"BigSpike.json", 8, Outcome::Hurt},
+                                           SpikeCase{"BigSpike.json", 16, Outcome::Hurt},
+                                           SpikeCase{"SmallSpike.json", 1, Outcome::StandsOn},
+                                           SpikeCase{"SmallSpike.json", 2, Outcome::PassesThrough},
+                                           SpikeCase{"SmallSpike.json", 4, Outcome::StandsOn},
+                                           SpikeCase{"SmallSpike.json", 8, Outcome::StandsOn},
+                                           SpikeCase{"SmallSpike.json", 16, Outcome::Hurt}));
 
 TEST(BigSpike, AHarmlessBlockHurtsAtTheNextStepOnceTheRatioMakesItSharp) {
     Rig rig;
@@ -73,7 +74,8 @@ TEST(BigSpike, AHarmlessBlockHurtsAtTheNextStepOnceTheRatioMakesItSharp) {
 
 TEST(BigSpike, AnEmptyTableEntryLeavesItInvisibleButStillHurting) {
     Rig rig;
-    GameObject* spike = rig.place("BigSpike.json", {3, 0.5f}, {{"BigSpike", {{"sprites", {{"4", nullptr}}}}}});
+    GameObject* spike =
+        rig.place("BigSpike.json", {3, 0.5f}, {{"BigSpike", {{"sprites", {{"4", nullptr}}}}}});
     rig.start(16);
     rig.ratio(4);
     EXPECT_EQ(spriteOf(spike), "");
@@ -128,8 +130,8 @@ class ThinGateByThreshold : public ::testing::TestWithParam<ThinGateCase> {};
 TEST_P(ThinGateByThreshold, IsSolidOnlyAboveItsThreshold) {
     const ThinGateCase& c = GetParam();
     Rig rig;
-    GameObject* gate =
-        rig.place("ThinGate.json", {3, 1.5f}, {{"ThinGate", {{"disappearThreshold", c.threshold}}}});
+    GameObject* gate = rig.place("ThinGate.json", {3, 1.5f},
+                                 {{"ThinGate", {{"disappearThreshold", c.threshold}}}});
     rig.start(c.ratio);
     EXPECT_EQ(gate->getComponent<engine::BoxCollider2D>()->enabled(), c.solid);
     // Walking into it from the left: a solid gate stops the player.
@@ -142,13 +144,12 @@ TEST_P(ThinGateByThreshold, IsSolidOnlyAboveItsThreshold) {
         EXPECT_GT(rig.playerX(), 3);
     EXPECT_FALSE(rig.hit());
 }
-INSTANTIATE_TEST_SUITE_P(
-    ThinGates, ThinGateByThreshold,
-    ::testing::Values(ThinGateCase{4, 16, true}, ThinGateCase{4, 8, true},
-                      ThinGateCase{4, 4, false}, ThinGateCase{4, 2, false},
-                      ThinGateCase{4, 1, false}, ThinGateCase{0, 1, true},
-                      ThinGateCase{0, 16, true}, ThinGateCase{8, 8, false},
-                      ThinGateCase{8, 16, true}));
+INSTANTIATE_TEST_SUITE_P(ThinGates, ThinGateByThreshold,
+                         ::testing::Values(ThinGateCase{4, 16, true}, ThinGateCase{4, 8, true},
+                                           ThinGateCase{4, 4, false}, ThinGateCase{4, 2, false},
+                                           ThinGateCase{4, 1, false}, ThinGateCase{0, 1, true},
+                                           ThinGateCase{0, 16, true}, ThinGateCase{8, 8, false},
+                                           ThinGateCase{8, 16, true}));
 
 class LavaAtRatio : public ::testing::TestWithParam<int> {};
 

@@ -42,21 +42,29 @@ using engine::Vec3;
 class TraceLines {
   public:
     TraceLines() {
-        engine::trace::setSink([this](std::string_view ev,
-                                      std::span<const engine::trace::Field> fields) {
-            std::string line(ev);
-            for (const auto& f : fields) {
-                line += " " + std::string(f.key) + "=";
-                using K = engine::trace::Value::Kind;
-                switch (f.value.kind) {
-                    case K::Int: line += std::to_string(f.value.i); break;
-                    case K::Number: line += std::to_string(f.value.d); break;
-                    case K::Bool: line += f.value.b ? "true" : "false"; break;
-                    case K::Text: line += f.value.s; break;
+        engine::trace::setSink(
+            [this](std::string_view ev, std::span<const engine::trace::Field> fields) {
+                std::string line(ev);
+                for (const auto& f : fields) {
+                    line += " " + std::string(f.key) + "=";
+                    using K = engine::trace::Value::Kind;
+                    switch (f.value.kind) {
+                        case K::Int:
+                            line += std::to_string(f.value.i);
+                            break;
+                        case K::Number:
+                            line += std::to_string(f.value.d);
+                            break;
+                        case K::Bool:
+                            line += f.value.b ? "true" : "false";
+                            break;
+                        case K::Text:
+                            line += f.value.s;
+                            break;
+                    }
                 }
-            }
-            lines.push_back(std::move(line));
-        });
+                lines.push_back(std::move(line));
+            });
     }
     ~TraceLines() { engine::trace::setSink(nullptr); }
     TraceLines(const TraceLines&) = delete;
@@ -116,8 +124,7 @@ struct Rig {
     /// fields ({"Type": {"field": value}}) and of its name; edit may change the definition
     /// further (to break it, for the tests of level errors).
     GameObject* place(const std::string& prefab, engine::Vec2 at, const Json& overrides = {},
-                      const std::string& name = {},
-                      const std::function<void(Json&)>& edit = {}) {
+                      const std::string& name = {}, const std::function<void(Json&)>& edit = {}) {
         std::shared_ptr<const Json> def;
         std::string error;
         const std::string path = "prefabs/" + prefab;
@@ -136,9 +143,10 @@ struct Rig {
                 }
             EXPECT_TRUE(found) << prefab << " has no component " << it.key();
         }
-        GameObject* o = t.rt.instantiate(
-            engine::Prefab{std::make_shared<const Json>(std::move(object)), path});
-        EXPECT_NE(o, nullptr) << prefab;
+        GameObject* o =
+            t.rt.instantiate(engine::Prefab{std::make_shared<const Json>(std::move(object)), path});
+        EXPECT_NE(o, nullptr) << prefab << ": "
+                              << (log.lines().empty() ? "" : log.lines().back().text);
         return o;
     }
 
@@ -148,7 +156,7 @@ struct Rig {
         Json group = {{"name", "Group"}, {"children", children}};
         GameObject* o = t.rt.instantiate(
             engine::Prefab{std::make_shared<const Json>(std::move(group)), "test group"});
-        EXPECT_NE(o, nullptr);
+        EXPECT_NE(o, nullptr) << (log.lines().empty() ? "" : log.lines().back().text);
         return o;
     }
     /// A prefab instance entry for placeAll.
@@ -222,8 +230,8 @@ struct Rig {
             sound->_soundClipList.push_back(
                 {key, engine::AudioClip::fromStereoSamples(blip, std::string("clip") + key)});
         sound->_soundTemplate = engine::Prefab{
-            std::make_shared<const Json>(Json::parse(
-                R"({"name": "SceneSound", "components": [{"type": "AudioSource"}]})")),
+            std::make_shared<const Json>(
+                Json::parse(R"({"name": "SceneSound", "components": [{"type": "AudioSource"}]})")),
             "scene sound"};
         root->setActive(true);
     }

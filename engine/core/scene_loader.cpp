@@ -60,12 +60,9 @@ void SceneLoader::markBuilt(GameObject& root) {
 
 bool SceneLoader::parseJson(const std::string& text, const std::string& file, Json& out,
                             std::string& error) {
-    try {
-        out = Json::parse(text);
-        return true;
-    } catch (const Json::parse_error& e) {
-        // Turn the byte offset into a line and column a designer can find.
-        std::size_t at = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
+    // Names the place of a byte offset as line:column, which a designer can find.
+    auto fail = [&](std::size_t at, std::string what) {
+        at = std::min(at, text.size());
         int line = 1, col = 1;
         for (std::size_t i = 0; i < at; ++i) {
             if (text[i] == '\n') {
@@ -75,11 +72,26 @@ bool SceneLoader::parseJson(const std::string& text, const std::string& file, Js
                 ++col;
             }
         }
-        std::string what = e.what();
-        if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
         error = file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": not valid JSON (" +
                 what + ")";
         return false;
+    };
+    try {
+        out = Json::parse(text);
+        return true;
+    } catch (const Json::parse_error& e) {
+        std::string what = e.what();
+        if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
+        return fail(e.byte == 0 ? 0 : e.byte - 1, what);
+    } catch (const Json::exception& e) {
+        // A number too large for a double ("1e999") comes without a position: find its text.
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        std::size_t at = 0;
+        if (auto open = what.find('\''); open != std::string::npos)
+            if (auto close = what.find('\'', open + 1); close != std::string::npos)
+                at = text.find(what.substr(open + 1, close - open - 1));
+        return fail(at == std::string::npos ? 0 : at, what);
     }
 }
 

@@ -47,7 +47,7 @@ class InputOperations {
             std::initializer_list<std::pair<const char*, void (C::*)(const InputContext&)>> ops) {
             for (auto& [name, fn] : ops)
                 add(typeName, name,
-                    [fn](Component& c, const InputContext& ctx) { (static_cast<C&>(c).*fn)(ctx); });
+                    [fn = fn](Component& c, const InputContext& ctx) { (static_cast<C&>(c).*fn)(ctx); });
         }
     };
 };

@@ -229,6 +229,8 @@ PreferenceStore::PreferenceStore(std::filesystem::path directory, Reporter repor
     : directory_(std::move(directory)),
       file_(directory_ / kFileName),
       reporter_(std::move(reporter)) {
+    // No folder: nothing to read, and writes must not land in the working folder.
+    if (directory_.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(directory_, ec);
     if (ec)
@@ -324,6 +326,7 @@ void PreferenceStore::moveAside(const std::string& problem) {
 
 bool PreferenceStore::write() {
     if (writesDisabled_) return false;
+    if (directory_.empty()) return true;
     std::error_code ec;
     std::filesystem::create_directories(directory_, ec);
     auto error = writeAtomically(directory_, tmpPathOf(file_), file_, serialize(values_));

@@ -24,7 +24,8 @@ class PreferenceStore {
     static constexpr const char* kFileName = "prefs.txt";
     static constexpr const char* kHeader = "resolute-prefs 1";
 
-    // Opens (creating if missing) `directory` and loads its preference file, if any.
+    // Opens (creating if missing) `directory` and loads its preference file, if any. An empty
+    // directory makes an in-memory store that never touches the disk.
     explicit PreferenceStore(std::filesystem::path directory, Reporter reporter = {});
 
     PreferenceStore(const PreferenceStore&) = delete;

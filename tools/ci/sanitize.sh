@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the game and its tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/, no benchmarks) and runs the whole test suite under them: any memory error, leak
+# or undefined behaviour stops the test it happens in and fails the script.
+#
+#   tools/ci/sanitize.sh [ctest options]      e.g. -R Prefs
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+jobs="$(nproc 2>/dev/null || echo 2)"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# Set before the build too: the test lists are read by running the sanitized test programs.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$PWD/tools/ci/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
+
+# -O1 with line tables keeps the build short and the reports readable.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DRESOLUTE_SANITIZE=address,undefined -DRESOLUTE_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" "$@"

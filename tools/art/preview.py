@@ -14,8 +14,9 @@ BACKDROP = {"meadow": "sky_light", "workshop": "sky_dark", "source": "sky_dark"}
 
 
 def _label(text, width, colour="paper", bg="ink"):
+    small = font.text_size(text)[0] + 4 > width
     img = px.canvas(width, 9, bg)
-    font.draw_text(img, text, 2, 1, px.C(colour))
+    font.draw_text(img, text, 2, 2 if small else 1, px.C(colour), small=small)
     return img
 
 

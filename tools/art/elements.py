@@ -267,23 +267,25 @@ def laser_gate(height):
 
 # --- thin gate -------------------------------------------------------------------------------------------
 
-def thin_gate_solid():
-    img = px.canvas(T, 2 * T)
-    px.rect(img, 6, 2, 9, 29, "stone_light")
-    px.rect(img, 8, 2, 9, 29, "stone_dark")
-    px.rect(img, 6, 2, 6, 29, "paper")
-    for y in (8, 16, 24):
+def thin_gate_solid(height):
+    H = height * T
+    img = px.canvas(T, H)
+    px.rect(img, 6, 2, 9, H - 3, "stone_light")
+    px.rect(img, 8, 2, 9, H - 3, "stone_dark")
+    px.rect(img, 6, 2, 6, H - 3, "paper")
+    for y in range(8, H - 3, 8):
         px.rect(img, 6, y, 9, y, "stone_dark")
     px.outline(img)
     # brackets that hold the bar top and bottom
-    for y0 in (0, 29):
+    for y0 in (0, H - 3):
         px.rect(img, 3, y0, 12, y0 + 2, "ink")
         px.rect(img, 4, y0 + 1, 11, y0 + 1, "gold_dark")
     return img
 
 
-def thin_gate():
-    solid = thin_gate_solid()
+def thin_gate(height):
+    solid = thin_gate_solid(height)
+
     def solid_touch(small, r):
         if r == 2:
             # at 2x the bar fills its column: a plain light pillar, capped
@@ -292,11 +294,11 @@ def thin_gate():
             small[-1, :] = C("gold_dark")
         return small
 
-    return Element("thin_gate", [
+    return Element("thin_gate_%d" % height, [
         Look("solid", solid, ["ink", "paper", "stone_light", "stone_dark", "gold_dark"], cut=0.3,
              touch=solid_touch),
         Look("open", faint_of(solid, "stone_light"), DULL_ALLOWED, faint_cut=0.15),
-    ], note="solid above its disappearThreshold, open (faint) at and below it; 1 x 2 tiles")
+    ], note="solid above its disappearThreshold, open (faint) at and below it; 1 x %d tiles" % height)
 
 
 # --- keys, floaters, locks, doors --------------------------------------------------------------------------
@@ -939,7 +941,8 @@ def lava_tileset(ratio):
 def elements():
     out = [big_spike(), small_spike()]
     out += [laser_gate(h) for h in (2, 3, 4)]
-    out += [thin_gate(), key_element("gold"), key_element("silver"), floater_element("gold"),
+    out += [thin_gate(h) for h in (2, 3, 4)]
+    out += [key_element("gold"), key_element("silver"), floater_element("gold"),
             floater_element("silver"), locked_door(), silver_lock(), mechanical_gate()]
     out += [warp_gate(l, hue) for l, hue in WARP_PAIRS]
     out += [exit_door()] + [pickup(k) for k in (8, 4, 2, 1)] + [collectible(), indicator()]

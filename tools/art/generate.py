@@ -32,6 +32,11 @@ def _ensure_libraries():
         sys.exit(2)
 
 
+# The folders this tool owns: after a full run, files in them that it did not write are stale
+# (an element renamed, a page dropped) and are removed.
+OWNED = ["content/sprites/art", "content/ui", "content/backgrounds", "content/comics",
+         "content/animation/art", "tools/art/preview"]
+
 GROUPS = ["palette", "tiles", "player", "elements", "ui", "backgrounds", "comics"]
 
 
@@ -92,7 +97,30 @@ def main(argv):
     print("tools/art: wrote %d files" % len(written))
     for p in written:
         print("  " + p)
+    if only is None and preview_on:
+        stale = remove_stale(written)
+        for p in stale:
+            print("  removed stale " + p)
     return 0
+
+
+def remove_stale(written):
+    """Deletes files in the owned folders that this run did not write (the JSON and .tsj files
+    written beside each PNG count as written)."""
+    keep = set()
+    for p in written:
+        base = os.path.splitext(p)[0]
+        keep.update([p, base + ".json", base + ".tsj"])
+    removed = []
+    for folder in OWNED:
+        full = os.path.join(ROOT, folder)
+        for dirpath, _, files in os.walk(full):
+            for f in files:
+                rel = os.path.relpath(os.path.join(dirpath, f), ROOT)
+                if rel not in keep:
+                    os.remove(os.path.join(ROOT, rel))
+                    removed.append(rel)
+    return removed
 
 
 if __name__ == "__main__":

@@ -222,4 +222,42 @@ def write_all(root, log):
         sheet.write(os.path.join(out_dir, base + ".png"), os.path.join(out_dir, base + ".json"))
         log(os.path.join(out_dir, base + ".png"))
         result[r] = frames
+    write_controller(root, log)
     return result
+
+
+# Frames per second of each clip (the hit clip keeps the 0.6 s the level restart waits for).
+CLIP_RATES = {"idle": 4, "run": 12, "rise": 12, "fall": 12, "land": 12, "hit": 10}
+
+
+def clip_frames(sheet_dir="sprites/art/player"):
+    """{clip: {"16": [paths], ...}} for an animator controller, one sprite set per ratio."""
+    clips = {}
+    for name, n in CLIPS:
+        frames = [name] if n == 1 else ["%s%d" % (name, i) for i in range(n)]
+        clips[name] = {str(r): ["%s/pix_%dx.json#%s" % (sheet_dir, r, f) for f in frames] for r in px.RATIOS}
+    return clips
+
+
+def write_controller(root, log):
+    """content/animation/art/pix.controller.json: the game's player controller (its
+    parameters, states and transitions, read from content/animation/player.controller.json)
+    with these clips. Skipped when that file is missing."""
+    import json
+    template = os.path.join(root, "content", "animation", "player.controller.json")
+    if not os.path.exists(template):
+        return None
+    with open(template, encoding="utf-8") as f:
+        ctl = json.load(f)
+    old = ctl.get("clips", {})
+    clips = {}
+    for name, frames in clip_frames().items():
+        clip = {"frameRate": CLIP_RATES[name], "frames": frames}
+        if "events" in old.get(name, {}):
+            clip["events"] = old[name]["events"]
+        clips[name] = clip
+    ctl["clips"] = clips
+    path = os.path.join(root, "content", "animation", "art", "pix.controller.json")
+    px.write_json(path, ctl)
+    log(path)
+    return path

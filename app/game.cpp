@@ -72,7 +72,7 @@ Game::~Game() {
 
 engine::Runtime& Game::runtime() { return *impl_->rt; }
 
-bool Game::start(std::string& error) {
+bool Game::start(std::string& error, bool loadFirstScene) {
     auto& o = impl_->options;
     namespace fs = std::filesystem;
     const std::string content = o.content.empty() ? defaultContentRoot() : o.content;
@@ -163,6 +163,7 @@ bool Game::start(std::string& error) {
         error = "build.json: the build list names no scene";
         return false;
     }
+    if (!loadFirstScene) return true;
     const std::string first = o.scene.empty() ? rt.scenes().buildList().front() : o.scene;
     if (rt.scenes().buildIndexOf(first) < 0) {
         error = "scene \"" + first + "\" is not in the build list (build.json)";

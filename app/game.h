@@ -20,8 +20,9 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    /// Prepares everything up to the first scene; false with a message when it cannot.
-    bool start(std::string& error);
+    /// Prepares everything up to the first scene (and loads it unless asked not to); false
+    /// with a message when it cannot.
+    bool start(std::string& error, bool loadFirstScene = true);
     /// Runs frames until the frame limit, the replay's end or a quit; returns the exit status.
     int run();
     /// The runtime (valid after start).

@@ -1,11 +1,16 @@
 // resolute: the game's executable. Parses the command line, then plays (see app/game.h).
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 
 #include <iostream>
 
 #include "Player/Data/PlayerData.h"
 #include "app/demo.h"
 #include "app/game.h"
+#include "app/level_check.h"
+#include "engine/core/runtime.h"
 #include "app/options.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +39,21 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->demo) return app::runDemo(*options, std::cout);
+    if (options->check) {
+        // A save folder of its own: checking must not touch the player's progress.
+        app::Options o = *options;
+        o.headless = true;
+        if (o.saveDir.empty())
+            o.saveDir = (std::filesystem::temp_directory_path() / ("resolute-check-" + std::to_string(::getpid()))).string();
+        app::Game game(o);
+        if (!game.start(error, false)) {
+            std::fprintf(stderr, "resolute: %s\n", error.c_str());
+            return 2;
+        }
+        const int problems = app::runLevelCheck(game.runtime(), std::cout);
+        if (options->saveDir.empty()) std::filesystem::remove_all(o.saveDir);
+        return problems == 0 ? 0 : 1;
+    }
     app::Game game(*options);
     if (!game.start(error)) {
         std::fprintf(stderr, "resolute: %s\n", error.c_str());

@@ -348,12 +348,13 @@ def write_all(root, log):
             px.write_json(os.path.join(out, base + ".json"),
                           {"format": 1, "texture": base + ".png", "rect": [0, 0, W, H],
                            "pixelsPerUnit": 16, "pivot": [0.5, 0.5]})
-            log(os.path.join(out, base + ".png"))
+            log(os.path.join(out, base + ".png"), "%s background, layer %d (%s); sprite file %s.json"
+                % (theme, i, ["far, opaque", "middle", "near"][i], base))
             comp = img.copy() if comp is None else px.paste(comp, img, 0, 0)
             pictures.append(("%s layer %d" % (theme, i), img))
         pictures.append(("%s all layers" % theme, comp))
     img = menu_background()
     px.save_png(os.path.join(out, "menu_background.png"), img)
-    log(os.path.join(out, "menu_background.png"))
+    log(os.path.join(out, "menu_background.png"), "the menus' backdrop: the meadow in its gilded frame; an interface Image of 1920 x 1080 (4 units a texel)")
     pictures.append(("menu background", img))
     return [("backgrounds", pictures, 1, 4)]

@@ -368,6 +368,18 @@ def end_page5(f):
     return page_border(img)
 
 
+STORY = {
+    "move_page1": "Pix at home in the detailed picture",
+    "move_page2": "the picture cracks into blocks",
+    "move_page3": "Pix falls through",
+    "move_page4": "Pix lands in the first level",
+    "end_page1": "Pix at the source",
+    "end_page2": "the scales fit together",
+    "end_page3": "the picture whole again",
+    "end_page4": "Pix home",
+    "end_page5": "the picture back on the wall; THE END",
+}
+
 COMICS = {
     "move": ([move_page1, move_page2, move_page3, move_page4], 8),
     "end": ([end_page1, end_page2, end_page3, end_page4, end_page5], 12),
@@ -385,7 +397,8 @@ def write_all(root, log):
                 sheet.row([("f%d" % k, frames[k]) for k in range(r, min(nframes, r + 4))])
             base = "%s_page%d" % (kind, i + 1)
             sheet.write(os.path.join(out, base + ".png"), os.path.join(out, base + ".json"))
-            log(os.path.join(out, base + ".png"))
+            log(os.path.join(out, base + ".png"), "%s comic, page %d: %d frames f0..f%d of 480 x 270, 4 a row (%s)"
+                % ("moving" if kind == "move" else "fading", i + 1, nframes, nframes - 1, STORY[base]))
             pictures.append(("%s page %d first frame" % (kind, i + 1), frames[0]))
             pictures.append(("%s page %d last frame" % (kind, i + 1), frames[-1]))
     return [("comics", pictures, 1, 4)]

@@ -965,7 +965,10 @@ def write_all(root, log):
              "collectible": "pickups", "indicator": "pickups"}
     for el in elements():
         png, rows = el.write(out_dir)
-        log(png)
+        looks = ", ".join("%s%s" % (l.name, "0..%d" % (len(l.frames) - 1) if len(l.frames) > 1 else "")
+                          for l in el.looks)
+        log(png, "%s. Looks: %s; sprites LOOK_R%s" % (el.note[0].upper() + el.note[1:], looks,
+                                                       " and R (the look for that ratio)" if el.by_ratio else ""))
         g = next(v for k, v in which.items() if el.name.startswith(k))
         groups[g] += [("%s %s" % (el.name.upper().replace("_", " "), label.upper()), pics)
                       for label, pics in rows]
@@ -977,7 +980,7 @@ def write_all(root, log):
         px.save_png(os.path.join(tile_dir, base + ".png"), img)
         px.write_json(os.path.join(tile_dir, base + ".tsj"),
                       tl.tiled_tileset(base, base + ".png", LAVA_NAMES, columns=8, rows=1))
-        log(os.path.join(tile_dir, base + ".png"))
+        log(os.path.join(tile_dir, base + ".png"), "lava tiles at %dx (8 x 1; bright at every ratio, it always hurts)" % r)
         lava[r] = img
         for state in ("unlit", "lit"):
             img = circuit_tileset(state, r)
@@ -985,7 +988,11 @@ def write_all(root, log):
             px.save_png(os.path.join(tile_dir, base + ".png"), img)
             px.write_json(os.path.join(tile_dir, base + ".tsj"),
                           tl.tiled_tileset(base, base + ".png", WIRE_NAMES, columns=8, rows=3))
-            log(os.path.join(tile_dir, base + ".png"))
+            log(os.path.join(tile_dir, base + ".png"),
+                "circuit wire tiles, %s, at %dx (8 x 3)%s" % (
+                    "dark (disconnectedTilemaps)" if state == "unlit" else "lit (connectedTilemaps)", r,
+                    "; amber with sparks at the break: cannot conduct here" if state == "lit" and r >= 8 else
+                    "; bright: conducts" if state == "lit" else ""))
             circuit[state][r] = img
     groups["tiles"] = [("LAVA", lava), ("CIRCUIT UNLIT", circuit["unlit"]), ("CIRCUIT LIT", circuit["lit"])]
     return [(k, v) for k, v in groups.items()]

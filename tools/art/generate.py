@@ -62,8 +62,12 @@ def main(argv):
 
     written = []
 
-    def log(path):
-        written.append(os.path.relpath(path, ROOT))
+    described = {}
+
+    def log(path, what=""):
+        rel = os.path.relpath(path, ROOT)
+        written.append(rel)
+        described[rel] = what
 
     def want(g):
         return only is None or g in only
@@ -72,7 +76,7 @@ def main(argv):
     if want("palette"):
         path = os.path.join(HERE, "palette.png")
         palette.swatch(path)
-        log(path)
+        log(path, "the palette swatch (not shipped)")
     if want("tiles"):
         import tiles
         results["tiles"] = tiles.write_all(ROOT, log)
@@ -93,7 +97,7 @@ def main(argv):
         results["comics"] = comics.write_all(ROOT, log)
     if preview_on:
         for path in preview.write_all(ROOT, results):
-            log(path)
+            log(path, "contact sheet (not shipped)")
     print("tools/art: wrote %d files" % len(written))
     for p in written:
         print("  " + p)
@@ -101,7 +105,72 @@ def main(argv):
         stale = remove_stale(written)
         for p in stale:
             print("  removed stale " + p)
+        write_file_list(written, described)
     return 0
+
+
+README = os.path.join(HERE, "README.md")
+START, END = "<!-- files:start -->", "<!-- files:end -->"
+
+
+def _texture_facts(rel):
+    """(size, pixels per unit, pivot) of a PNG from the picture and the JSON beside it."""
+    from PIL import Image
+    import json
+    full = os.path.join(ROOT, rel)
+    if rel.endswith(".json"):
+        return "", "", ""
+    with Image.open(full) as im:
+        size = "%d x %d" % im.size
+    side = os.path.splitext(full)[0] + ".json"
+    if os.path.exists(side):
+        with open(side, encoding="utf-8") as f:
+            d = json.load(f)
+        pivot = d.get("pivot", [0.5, 0.5])
+        return size, str(d.get("pixelsPerUnit", 16)), "%g, %g" % tuple(pivot)
+    if rel.startswith("content/ui/"):
+        return size, "UI: 4 px/texel", "-"
+    if rel.endswith(".png") and "/tiles/" in rel:
+        return size, "16 (tiles)", "-"
+    return size, "", ""
+
+
+def write_file_list(written, described):
+    """Rewrites the file table of README.md from what this run wrote (rows that differ only in
+    the ratio are one row)."""
+    import re
+    rows = {}
+    for rel in written:
+        if not rel.startswith("content/"):
+            continue
+        key = re.sub(r"_(16|8|4|2|1)x(?=[._])", "_Rx", rel)
+        what = described.get(rel, "")
+        if key != rel:
+            what = re.sub(r"_(16|8|4|2|1)x(?=[._])", "_Rx", what)
+            what = re.sub(r"\b(16|8|4|2|1)x\b(?=[ ;:,)(]|$)", "Rx", what)
+        key = re.sub(r"buttons/button_[a-z]+_", "buttons/button_LABEL_", key)
+        key = re.sub(r"levels/level_\d+_", "levels/level_N_", key)
+        key = re.sub(r"(buttons/button_LABEL_|levels/level_N_)[a-z]+", r"\1STATE", key)
+        if "/buttons/" in key:
+            what = "menu button with a pixel label (LABEL: start, continue, levels, options, quit, back, " \
+                   "close, resume, restart, menu), in four states"
+        if "/levels/level_N_" in key:
+            what = "level chooser button with its number N (1-12), in three states"
+        if key not in rows:
+            rows[key] = (what,) + _texture_facts(rel)
+    lines = [START, "", "| file | what | texels | px/unit | pivot |", "|---|---|---|---|---|"]
+    for key in sorted(rows):
+        what, size, ppu, pivot = rows[key]
+        lines.append("| `%s` | %s | %s | %s | %s |" % (key[len("content/"):], what, size, ppu, pivot))
+    lines += ["", "R is one of 16, 8, 4, 2, 1; STATE is normal, hover, pressed (buttons also disabled).", "", END]
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    if START in text and END in text:
+        text = text[:text.index(START)] + "\n".join(lines) + text[text.index(END) + len(END):]
+    else:
+        text += "\n" + "\n".join(lines) + "\n"
+    with open(README, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 def remove_stale(written):

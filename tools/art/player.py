@@ -220,7 +220,7 @@ def write_all(root, log):
         sheet.row([(n, frames[n]) for n in names])
         base = "pix_%dx" % r
         sheet.write(os.path.join(out_dir, base + ".png"), os.path.join(out_dir, base + ".json"))
-        log(os.path.join(out_dir, base + ".png"))
+        log(os.path.join(out_dir, base + ".png"), "Pix at %dx: %d frames of 16 x 16 (%s)" % (r, len(names), ", ".join(names)))
         result[r] = frames
     write_controller(root, log)
     return result
@@ -259,5 +259,5 @@ def write_controller(root, log):
     ctl["clips"] = clips
     path = os.path.join(root, "content", "animation", "art", "pix.controller.json")
     px.write_json(path, ctl)
-    log(path)
+    log(path, "Pix's animator controller: the game's states and transitions with these sheets' clips")
     return path

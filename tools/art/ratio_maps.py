@@ -11,7 +11,8 @@ The map is a Tiled JSON map (.tmj). In its group "SceneMaps" (--group to name an
 group "Tilemaps_16x" is the source; for every other ratio the group "Tilemaps_<r>x" is created
 when it is missing or holds no layers (with --replace always), with a copy of each tile layer:
 same name, properties (collider, sortingOrder, physicsLayer), opacity and offsets, the gids
-moved to the tileset NAME_<r>x.tsj that sits next to the 16x one (NAME_16x.tsj), flips kept.
+moved to the tileset NAME_<r>x.tsj that sits next to the 16x one (NAME_16x.tsj; NAME_16.tsj
+and NAME_<r>.tsj work too), flips kept.
 A tileset the map does not name yet is added. Ratio maps that a designer changed by hand (a gap
 that closes at 8x) are left alone unless --replace is given.
 
@@ -88,11 +89,11 @@ class Tilesets:
         if not src:
             raise MapError("%s: layer \"%s\": its tileset \"%s\" is embedded; ratio maps need the external "
                            "NAME_16x.tsj tilesets of tools/art" % (self.path, layer_name, ts.get("name", "?")))
-        m = re.match(r"^(.*)_16x\.tsj$", src)
+        m = re.match(r"^(.*)_16(x?)\.tsj$", src)
         if not m:
             raise MapError("%s: layer \"%s\": tileset %s is not a 16x tileset (NAME_16x.tsj)"
                            % (self.path, layer_name, src))
-        want = "%s_%dx.tsj" % (m.group(1), ratio)
+        want = "%s_%d%s.tsj" % (m.group(1), ratio, m.group(2))
         for other in self.list:
             if other.get("source") == want:
                 return other["firstgid"], ts["firstgid"]

@@ -937,7 +937,8 @@ def write_all(root, log):
             px.write_json(os.path.join(out_dir, base + ".tsj"),
                           tiled_tileset(base, base + ".png", names, solid=set(SOLID_IDS)))
             result[theme.name][r] = img
-            log(os.path.join(out_dir, base + ".png"))
+            log(os.path.join(out_dir, base + ".png"), "%s tileset at %dx (8 x 6 tiles, layout in tiles.py); Tiled tileset %s.tsj"
+                % (theme.name, r, base))
     return result
 
 

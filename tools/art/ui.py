@@ -423,47 +423,58 @@ def write_all(root, log):
     out = os.path.join(root, *OUT)
     pictures = {}
 
-    def save(name, img):
+    def save(name, img, what):
         path = os.path.join(out, name + ".png")
         px.save_png(path, img)
-        log(path)
+        log(path, what)
         pictures[name] = img
 
     for state in BUTTON_STATES:
-        save("button_%s" % state, button(state))
+        save("button_%s" % state, button(state), "menu button, %s, no label (a Text goes on it)" % state)
         for label in BUTTON_LABELS:
-            save("buttons/button_%s_%s" % (label.lower(), state), button(state, label))
+            save("buttons/button_%s_%s" % (label.lower(), state), button(state, label),
+                 "menu button \"%s\", %s" % (label, state))
+    notes = {"slider_track": "slider track (the empty bar)", "slider_fill": "slider fill (stretched over the value)",
+             "slider_handle": "slider handle", "slider_handle_pressed": "slider handle while dragged"}
     for name, img in slider_parts().items():
-        save(name, img)
-    save("selector_bar", selector_bar())
-    save("selector_bar_plain", selector_bar(labels=False, last_locked=False))
-    save("selector_mark_locked", selector_mark_locked())
+        save(name, img, notes[name])
+    save("selector_bar", selector_bar(),
+         "ratio selector bar: five 32-texel slots 16x..1x left to right, labelled; the 1x slot shows a lock")
+    save("selector_bar_plain", selector_bar(labels=False, last_locked=False), "the selector bar without labels or lock")
+    save("selector_mark_locked", selector_mark_locked(),
+         "mark of a locked ratio (marks \"16\"..\"2\" are shown while locked): covers one slot")
     for r in SEL_RATIOS:
-        save("selector_mark_%dx" % r, selector_mark_open(r))
-        save("selector_label_%dx" % r, selector_label(r))
-    save("selector_handle", selector_handle())
-    save("selector_handle_pressed", selector_handle(True))
+        save("selector_mark_%dx" % r, selector_mark_open(r),
+             "one slot unlocked, labelled %dx%s" % (r, " (mark \"1\", shown once 1x is unlocked)" if r == 1 else ""))
+        save("selector_label_%dx" % r, selector_label(r), "the label \"%dx\" alone, paper with an ink shadow" % r)
+    save("selector_handle", selector_handle(), "selector handle: a gilded lens framing the chosen slot's window")
+    save("selector_handle_pressed", selector_handle(True), "selector handle while dragged")
+    names = {"left": "move left", "right": "move right", "jump": "jump", "scale_up": "scale up (finer, towards 16x)",
+             "scale_down": "scale down (coarser, towards 1x)"}
     for kind in ("left", "right", "jump", "scale_up", "scale_down"):
-        save("key_%s" % kind, onscreen_key(kind, False))
-        save("key_%s_pressed" % kind, onscreen_key(kind, True))
-    save("wipe_edge", wipe_edge())
-    save("wipe_edge_wide", wipe_edge(24, 270, seed=9))
+        save("key_%s" % kind, onscreen_key(kind, False), "on-screen key: %s" % names[kind])
+        save("key_%s_pressed" % kind, onscreen_key(kind, True), "on-screen key: %s, held" % names[kind])
+    save("wipe_edge", wipe_edge(), "the wipe's edge: a strip of the picture shattering into pixels (48 px wide on screen)")
+    save("wipe_edge_wide", wipe_edge(24, 270, seed=9), "the wipe's edge, twice as wide (96 px)")
     for state in ("normal", "hover", "pressed", "locked"):
-        save("level_button_%s" % state, level_button(state))
+        save("level_button_%s" % state, level_button(state), "level chooser button, %s, no number" % state)
     for n in range(1, 13):
         for state in ("normal", "hover", "pressed"):
-            save("levels/level_%d_%s" % (n, state), level_button(state, n))
-    save("collectible_mark_empty", collectible_mark(False))
-    save("collectible_mark_taken", collectible_mark(True))
-    save("panel", panel(200, 124))
-    save("pause_panel", panel(200, 150, "PAUSED"))
-    save("options_panel", panel(200, 124, "OPTIONS"))
-    save("logo", logo_picture(LOGO_BLOCKS))
+            save("levels/level_%d_%s" % (n, state), level_button(state, n), "level chooser button %d, %s" % (n, state))
+    save("collectible_mark_empty", collectible_mark(False), "chooser mark: the level's shard not taken")
+    save("collectible_mark_taken", collectible_mark(True), "chooser mark: the level's shard taken")
+    save("panel", panel(200, 124), "a panel in the picture's gilded frame")
+    save("pause_panel", panel(200, 150, "PAUSED"), "the pause panel, titled PAUSED")
+    save("options_panel", panel(200, 124, "OPTIONS"), "the options panel, titled OPTIONS")
+    save("logo", logo_picture(LOGO_BLOCKS),
+         "the logo: RESOLUTE, its letters coarser one pair at a time (1, 2, 4, 8 texel blocks); "
+         "shown at 2 or 4 units a texel (800 x 160 or 1600 x 320)")
     sheet = px.Sheet(16, (0.5, 0.5))
     frames = logo_frames()
     sheet.row([("f%d" % i, f) for i, f in enumerate(frames)])
     sheet.write(os.path.join(out, "logo_anim.png"), os.path.join(out, "logo_anim.json"))
-    log(os.path.join(out, "logo_anim.png"))
+    log(os.path.join(out, "logo_anim.png"),
+        "the logo coming apart letter by letter: frames f0..f7, f7 is the finished logo")
 
     # the selector put together as a level shows it, for the preview: 8x chosen, 1x locked
     comp = selector_bar()

@@ -124,23 +124,27 @@ def meadow_mid(w=W, h=H):
 
 
 def meadow_near(w=W, h=H):
+    """Clumps of bushes along the bottom, with a lit crown and a few flowers."""
     img = px.canvas(w, h)
-    n = value_noise(w, 21, 4)
-    top = (h - 40 - n * 50).astype(int)
-    for x in range(w):
-        for y in range(top[x], h):
-            img[y, x] = C("grass_dark" if (y - top[x]) > 1 else "grass_light")
-    # tall grass blades and a few flowers sticking up out of the bushes
     rng = np.random.default_rng(5)
-    for x in range(0, w, 3):
-        hgt = int(rng.integers(4, 14))
-        px.line(img, x, top[x], x + int(rng.integers(-2, 3)), top[x] - hgt, "grass_dark")
-    for x in rng.integers(0, w, 24):
-        y = top[x] - int(rng.integers(6, 12))
-        px.line(img, int(x), top[x], int(x), y, "grass_dark")
-        px.rect(img, int(x) - 1, y - 1, int(x) + 1, y + 1, "red_light" if x % 2 else "gold_light")
-    # shadow at the very bottom so the layer sits under the level's ground
-    img[h - 6:, :][img[h - 6:, :, 3] > 0] = C("earth_dark")
+    x = -10
+    clumps = []
+    while x < w + 20:
+        r = float(rng.integers(12, 28))
+        clumps.append((x, h - 18 - rng.random() * 16, r))
+        x += int(r * 1.3)
+    for cx, cy, r in clumps:
+        px.fill(img, px.disc_mask(img.shape, cx, cy, r), "grass_dark")
+    for cx, cy, r in clumps:
+        crown = px.disc_mask(img.shape, cx - r * 0.25, cy - r * 0.3, r * 0.55) & \
+            ~px.disc_mask(img.shape, cx - r * 0.1, cy - r * 0.05, r * 0.55)
+        img[crown & (img[:, :, 3] > 0) & px.checker(img.shape)] = C("grass_light")
+        for k in range(2):
+            fx, fy = int(cx + rng.integers(-int(r // 2), int(r // 2) + 1)), int(cy + rng.integers(-int(r // 2), 2))
+            if 0 <= fx < w and 0 <= fy < h and img[fy, fx, 3]:
+                px.rect(img, fx, fy, fx + 1, fy + 1, "red_light" if (fx + k) % 2 else "paper")
+    img[h - 24:, :] = C("grass_dark")
+    img[h - 8:, :] = C("earth_dark")
     return img
 
 
@@ -235,6 +239,16 @@ def workshop_near(w=W, h=H):
         teeth = px.disc_mask(img.shape, gx, gy, r + 5) & (np.cos(ang * (r // 4)) > 0.3)
         img[m | teeth] = C("stone_dark")
         img[px.disc_mask(img.shape, gx, gy, r * 0.35)] = px.CLEAR
+    # paint cans on the floor and a ladder against the wall
+    for k, cx in enumerate((230, 250, 262, 350)):
+        c = ["red_dark", "sky_dark", "gold_dark", "teal_dark"][k]
+        px.rect(img, cx, h - 22, cx + 9, h - 9, "stone_dark")
+        px.rect(img, cx, h - 22, cx + 9, h - 19, c)
+    for x in (560, 585):
+        px.line(img, x, h - 9, x + 20, 120, "earth_dark")
+    for y in range(140, h - 9, 22):
+        t = (y - 120) / float(h - 9 - 120)
+        px.rect(img, int(560 + 20 * (1 - t)), y, int(585 + 20 * (1 - t)), y + 2, "earth_dark")
     img[h - 8:, :] = C("ink")
     return img
 

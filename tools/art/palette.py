@@ -96,7 +96,7 @@ def swatch(path):
 
     import font
 
-    cell = 24
+    cell = 28
     cols = ["ink/paper"] + HUES
     w, h = len(cols) * cell, cell * 2 + 10
     img = np.zeros((h, w, 4), dtype=np.uint8)

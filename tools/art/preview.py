@@ -113,6 +113,7 @@ def write_all(root, results):
     paths = []
     if "tiles" in results:
         paths += tiles_sheet(results["tiles"])
+        paths += scene_sheets(results["tiles"])
     if "player" in results:
         paths += player_sheet(results["player"])
     if "elements" in results:
@@ -121,4 +122,41 @@ def write_all(root, results):
         if group in results:
             for sheet_name, pictures, scale, columns in results[group]:
                 paths.append(pictures_sheet(sheet_name, pictures, scale, columns))
+    return paths
+
+
+# where the scene sheets put things on the sample map: (sheet, look or None for the ratio's
+# own look, column, top row)
+SCENE_PIECES = [
+    ("big_spike", None, 7, 9), ("small_spike", None, 8, 9), ("small_spike", None, 9, 9),
+    ("laser_gate_3", None, 15, 7), ("key_gold", None, 5, 2), ("locked_door", "closed", 24, 8),
+    ("ratio_pickup_4x", None, 14, 2), ("exit_door", None, 24, 5), ("thin_gate_2", "solid", 3, 5),
+]
+
+
+def scene_sheets(tile_results):
+    """Each theme's sample map at the five ratios with Pix and elements standing in it, each
+    showing the look it has at that ratio: the whole picture re-sampled, side by side."""
+    import elements
+    import player
+    sheets = {el.name: el for el in elements.elements()}
+    built = {}
+    for name, _, _, _ in SCENE_PIECES:
+        if name not in built:
+            built[name] = sheets[name].build()[2]
+    pix = player.frames16()
+    paths = []
+    for theme, by_ratio in tile_results.items():
+        maps = []
+        for r in px.RATIOS:
+            m = preview_map.sample_map(preview_map.split_tileset(by_ratio[r]))
+            bg = px.canvas(m.shape[1], m.shape[0], BACKDROP[theme])
+            px.paste(bg, m, 0, 0)
+            for name, look, col, row in SCENE_PIECES:
+                el = sheets[name]
+                look = look or el.by_ratio[r]
+                px.paste(bg, built[name][look][r][0], (col + 1) * 16, (row + 1) * 16)
+            px.paste(bg, player.derive_frame("idle0", pix["idle0"], r), 3 * 16, 7 * 16)
+            maps.append(stack([_label("%s AT %dX" % (theme.upper(), r), m.shape[1]), bg], gap=0))
+        paths.append(save("scene_" + theme, side([stack(maps[:3]), stack(maps[3:])]), 2))
     return paths

@@ -515,10 +515,11 @@ def _hedge(feature):
         px.pixels(img, [((x + i) % T, (y + 1) % T) for i in range(3)], "earth_dark")
         px.px(img, (x + 1) % T, y % T, "grass_light")
     if feature:
-        # a window in the hedge with the sky behind
-        px.ellipse(img, 3, 3, 12, 12, "earth_dark")
-        px.ellipse(img, 4, 4, 11, 11, "sky_dark")
-        px.pixels(img, [(6, 6), (7, 6), (6, 7)], "sky_light")
+        # a cluster of little flowers in the hedge
+        for (x, y, c) in ((4, 4, "paper"), (10, 6, "red_light"), (6, 10, "gold_light"), (12, 12, "paper"),
+                          (3, 13, "red_light")):
+            px.pixels(img, [(x, y - 1), (x - 1, y), (x + 1, y), (x, y + 1)], c)
+            px.px(img, x, y, "gold_dark" if c != "gold_light" else "earth_light")
     return img
 
 
@@ -696,10 +697,13 @@ def _void_wall(feature):
 
 
 def _crystal(light, dark, height):
+    """A crystal with a flat, cut top: pointed things in red are the only ones that hurt, and
+    nothing harmless should look like a spike."""
     img = px.canvas(T, T)
-    px.poly(img, [(4, 15), (6, 15 - height), (9, 15 - height - 1), (11, 15)], dark)
-    px.poly(img, [(5, 15), (6, 15 - height + 1), (8, 15 - height), (8, 15)], light)
-    px.px(img, 7, 15 - height + 2, "paper")
+    top = 15 - height
+    px.poly(img, [(4, 15), (4, top + 3), (7, top), (10, top), (11, top + 3), (11, 15)], dark)
+    px.poly(img, [(5, 15), (5, top + 3), (7, top + 1), (7, 15)], light)
+    px.px(img, 6, top + 3, "paper")
     px.outline(img)
     return img
 
@@ -723,9 +727,14 @@ def _pixel_flower():
 
 
 def _shard_deco():
+    """A fragment of the lost picture lying about: a tilted square of meadow."""
     img = px.canvas(T, T)
-    px.poly(img, [(3, 15), (7, 4), (13, 15)], "stone_light")
-    px.poly(img, [(5, 15), (7, 8), (10, 15)], "sky_light")
+    pts = [(3, 9), (10, 6), (13, 13), (5, 15)]
+    m = px.poly_mask(img, pts)
+    yy = np.mgrid[0:T, 0:T][0]
+    px.fill(img, m & (yy < 11), "sky_light")
+    px.fill(img, m & (yy >= 11), "teal_light")
+    px.fill(img, px.edge(m), "gold_dark")
     px.outline(img)
     return img
 

@@ -11,7 +11,8 @@ one flat colour per tile. What a look does must be readable from it:
   harmless block dull and square (grey)
   passable      a faint outline
   live laser    a glowing beam; dead laser: a dark line
-  circuit       dark broken wire; connected: lit wire
+  circuit       dark broken wire; mended but not conducting: dark whole wire; connected:
+                lit wire
 
 The art pass replaces these files; the prefabs name them by path.
 
@@ -61,8 +62,9 @@ def canvas(w, h):
     return img, ImageDraw.Draw(img)
 
 
-def pixelate(img, ratio):
-    """Box-averages to ratio x ratio texels per tile (alpha-weighted) and scales back up."""
+def pixelate(img, ratio, solid=False):
+    """Box-averages to ratio x ratio texels per tile (alpha-weighted) and scales back up. A
+    solid picture (a wire) keeps the strongest alpha of each texel, so it stays a line."""
     if ratio == TILE:
         return img.copy()
     step = TILE // ratio
@@ -77,7 +79,8 @@ def pixelate(img, ratio):
             if a == 0:
                 continue
             rgb = [sum(px[c][i] * px[c][3] for c in cells) // a for i in range(3)]
-            colour = (rgb[0], rgb[1], rgb[2], a // len(cells))
+            alpha = max(px[c][3] for c in cells) if solid else a // len(cells)
+            colour = (rgb[0], rgb[1], rgb[2], alpha)
             for c in cells:
                 dst[c] = colour
     return out
@@ -261,28 +264,34 @@ def gem(frame):
     return img
 
 
-def wire_tiles(lit):
-    """Four tiles: horizontal, vertical, a break (disconnected) / a node (connected), a corner."""
+def wire_tiles(look):
+    """Four tiles: horizontal, vertical, a middle piece and a corner, in one of three looks:
+    "broken" (dark, with a gap: the disconnected wire), "whole" (dark but mended: the
+    connected table at ratios where the wire cannot conduct) and "lit" (conducting)."""
     img = Image.new("RGBA", (4 * TILE, TILE), CLEAR)
     d = ImageDraw.Draw(img)
+    lit = look == "lit"
     c = WIRE_ON if lit else WIRE_OFF
     hi = WIRE_GLOW if lit else DULL
     d.rectangle([0, 7, 15, 8], fill=c)
     d.rectangle([16 + 7, 0, 16 + 8, 15], fill=c)
-    if lit:
-        d.rectangle([32, 7, 47, 8], fill=c)
-        d.ellipse([32 + 4, 4, 32 + 11, 11], fill=c)
-        d.ellipse([32 + 6, 6, 32 + 9, 9], fill=hi)
-    else:
+    if look == "broken":
         d.rectangle([32, 7, 32 + 5, 8], fill=c)
         d.rectangle([32 + 10, 7, 47, 8], fill=c)
         d.point((32 + 7, 5), hi)
+    else:
+        d.rectangle([32, 7, 47, 8], fill=c)
+        d.ellipse([32 + 4, 4, 32 + 11, 11], fill=c)
+        d.ellipse([32 + 6, 6, 32 + 9, 9], fill=hi)
     d.rectangle([48, 7, 48 + 8, 8], fill=c)
     d.rectangle([48 + 7, 7, 48 + 8, 15], fill=c)
     if lit:
         d.line([(0, 7), (15, 7)], fill=hi)
         d.line([(16 + 7, 0), (16 + 7, 15)], fill=hi)
     return img
+
+
+WIRE_LOOKS = ["broken", "whole", "lit"]
 
 
 # ---- what is written ---------------------------------------------------------------------
@@ -331,13 +340,13 @@ def main():
     for name, img in looks().items():
         img.save(os.path.join(folder, name + ".png"))
     for r in RATIOS:
-        sheet = Image.new("RGBA", (4 * TILE, 2 * TILE), CLEAR)
-        sheet.paste(pixelate(wire_tiles(False), r), (0, 0))
-        sheet.paste(pixelate(wire_tiles(True), r), (0, TILE))
-        # Row 1: the disconnected wire (ids 1-4); row 2: the connected one (ids 5-8).
+        # One row per look (ids 1-4 broken, 5-8 whole, 9-12 lit), four tiles a row.
+        sheet = Image.new("RGBA", (4 * TILE, len(WIRE_LOOKS) * TILE), CLEAR)
+        for row, look in enumerate(WIRE_LOOKS):
+            sheet.paste(pixelate(wire_tiles(look), r, solid=True), (0, row * TILE))
         sheet.save(os.path.join(folder, f"circuit_{r}.png"))
         ts = tileset_json(f"circuit_{r}", f"circuit_{r}.png")
-        ts.update({"imageheight": 2 * TILE, "tilecount": 8})
+        ts.update({"imageheight": len(WIRE_LOOKS) * TILE, "tilecount": 4 * len(WIRE_LOOKS)})
         with open(os.path.join(folder, f"circuit_{r}.tsj"), "w") as f:
             json.dump(ts, f, indent=1)
             f.write("\n")

@@ -305,6 +305,11 @@ def end_page2(f):
         x = int(cx + far[0] * (1 - t) + near[0] * t - size // 2)
         y = int(cy + far[1] * (1 - t) + near[1] * t - size // 2)
         px.paste(img, lens, x, y)
+    if f >= 9:
+        # joined: one frame round the four, the scales made one picture
+        x0, y0 = cx - size - 2, cy - size - 2
+        for i, c in enumerate(["ink", "gold_dark", "gold_light", "gold_dark", "ink"]):
+            px.frame_rect(img, x0 - i, y0 - i, x0 + 2 * size + 3 + i, y0 + 2 * size + 3 + i, c)
     if f >= 10:
         ring = px.disc_mask(img.shape, cx, cy, 80 + (f - 10) * 8) & ~px.disc_mask(img.shape, cx, cy, 76 + (f - 10) * 8)
         img[ring] = C("paper")

@@ -41,6 +41,17 @@ GROUPS = ["palette", "tiles", "player", "elements", "ui", "backgrounds", "comics
 
 
 def main(argv):
+    if "-h" in argv or "--help" in argv:
+        print(__doc__.strip())
+        return 0
+    known = {"--no-preview", "--only"}
+    for i, a in enumerate(argv):
+        if a.startswith("-") and a not in known:
+            sys.stderr.write("generate.py: unknown option %s (see --help)\n" % a)
+            return 2
+        if not a.startswith("-") and (i == 0 or argv[i - 1] != "--only"):
+            sys.stderr.write("generate.py: unexpected argument %s (see --help)\n" % a)
+            return 2
     _ensure_libraries()
     sys.path.insert(0, HERE)
     import palette

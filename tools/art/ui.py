@@ -137,28 +137,29 @@ def selector_bar(labels=True, last_locked=True):
     return img
 
 
-def _padlock(img, cx, cy, body="stone_light"):
-    px.rect(img, cx - 2, cy - 4, cx + 1, cy - 3, "stone_dark")
-    px.rect(img, cx - 2, cy - 3, cx - 2, cy - 1, "stone_dark")
-    px.rect(img, cx + 1, cy - 3, cx + 1, cy - 1, "stone_dark")
+def _padlock(img, cx, cy, body="stone_light", shackle="stone_dark"):
+    px.rect(img, cx - 2, cy - 4, cx + 1, cy - 3, shackle)
+    px.rect(img, cx - 2, cy - 3, cx - 2, cy - 1, shackle)
+    px.rect(img, cx + 1, cy - 3, cx + 1, cy - 1, shackle)
     px.rect(img, cx - 3, cy - 1, cx + 2, cy + 3, "ink")
     px.rect(img, cx - 2, cy, cx + 1, cy + 2, body)
     px.px(img, cx - 1, cy + 1, "ink")
 
 
 def selector_mark_locked():
-    """Covers a slot whose ratio is still locked: the window goes dark and a lock hangs on it."""
+    """Covers a slot's window while its ratio is locked: the window goes dark and a lock hangs
+    on it; the bar's frame and the slot's label show around it."""
     img = px.canvas(SLOT_W, BAR_H)
-    px.rect(img, 1, 1, SLOT_W - 2, BAR_H - 2, "earth_dark")
     _slot_mosaic(img, 0, 16, lit=False)
     _padlock(img, 16, 7)
     return img
 
 
 def selector_mark_open(ratio):
-    """A slot as it looks unlocked, with its label: the mark "1" shows this once 1x is open."""
+    """A slot as it looks unlocked, window and label: the mark "1" shows this once 1x is open,
+    covering the bar's locked 1x slot."""
     img = px.canvas(SLOT_W, BAR_H)
-    px.rect(img, 1, 1, SLOT_W - 2, BAR_H - 2, "earth_dark")
+    px.rect(img, 1, 2, SLOT_W - 2, BAR_H - 2, "earth_dark")
     _slot_mosaic(img, 0, ratio)
     font.draw_text_centered(img, "%dx" % ratio, 16, 14, C("paper"), small=True)
     return img
@@ -289,7 +290,8 @@ def level_button(state, number=None):
     px.frame_rect(img, 4, 4 + dy, LEVEL - 5, LEVEL - 8 + dy, "ink")
     if state == "locked":
         lock = px.canvas(12, 10)
-        _padlock(lock, 6, 5, "stone_light")
+        _padlock(lock, 6, 5, "stone_light", "stone_light")
+        px.outline(lock)
         px.paste(img, px.up(lock, 2), 4, 3 + dy)
     elif number is not None:
         text = str(number)

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "Menu/SavedVolumes.h"
+#include "GameData.h"
 #include "app/platform.h"
 #include "app/replay.h"
 #include "app/trace.h"
@@ -153,6 +155,8 @@ bool Game::start(std::string& error, bool loadFirstScene) {
         engine::trace::event("scene", {{"name", s.name()}});
     };
     if (!installPlatform(rt, o, impl_->platform, error)) return false;
+    impl_->platform.currentRatio = [] { return GameData::Instance().GetResolutionRatio(); };
+    rt.addService(std::make_unique<SavedVolumes>(rt));
     if (impl_->record && impl_->platform.setRecorder) {
         auto* writer = impl_->record.get();
         impl_->platform.setRecorder([writer](const ReplayEvent& e) { writer->write(e); });

@@ -79,6 +79,9 @@ struct EndOfFrame {
     void await_resume() const noexcept {}
 };
 struct WaitUntil {
+    // Declared, so the awaiter is no aggregate: g++ 12 destroys an aggregate awaiter made in a
+    // co_await expression twice, which drops the flag's count once too often.
+    explicit WaitUntil(std::shared_ptr<const bool> f) : flag(std::move(f)) {}
     std::shared_ptr<const bool> flag;
     bool await_ready() const noexcept { return flag && *flag; }
     void await_suspend(Task::Handle h) const;

@@ -47,9 +47,12 @@ run_target() {
     local t="$1"
     local work="build-fuzz/work/$t" findings="build-fuzz/findings/$t"
     mkdir -p "$work" "$findings"
+    # Replay and preference files have words of their own; every other target reads JSON.
+    local dict="fuzz/dict/$t.dict"
+    [ -f "$dict" ] || dict="fuzz/dict/json.dict"
     # The first folder collects what the run finds; the seeds stay as they are.
     "./build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
-        -print_final_stats=1 -artifact_prefix="$findings/" "$work" "fuzz/corpus/$t" \
+        -print_final_stats=1 -dict="$dict" -artifact_prefix="$findings/" "$work" "fuzz/corpus/$t" \
         >"build-fuzz/logs/$t.log" 2>&1
 }
 

@@ -22,9 +22,11 @@ struct EventProbe : Component {
     int deaths = 0;
     int lastArgument = 0;
     bool destroySelfOnDeath = false;
+    int* deathsOutside = nullptr;  // counted outside too: a probe that destroys itself is gone
     void Footstep() { ++footsteps; }
     void OnDeathAnimFinish() {
         ++deaths;
+        if (deathsOutside) ++*deathsOutside;
         if (destroySelfOnDeath) runtime().destroyNow(&gameObject());
     }
     void Mark(int n) { lastArgument = n; }
@@ -328,10 +330,12 @@ TEST_F(AnimatorTest, ANonLoopingEndEventFiresOnceWhateverTheFrameSteps) {
 }
 
 TEST_F(AnimatorTest, AnEventThatDestroysTheObjectStopsTheAnimatorSafely) {
+    int deaths = 0;
+    probe->deathsOutside = &deaths;
     probe->destroySelfOnDeath = true;
     animator->play("Hit");
     t.rt.runFrame(1.0);
-    EXPECT_EQ(probe->deaths, 1);
+    EXPECT_EQ(deaths, 1);
     EXPECT_EQ(t.rt.find("Player"), nullptr);
     t.frames(3);
     EXPECT_EQ(t.rt.service<AnimationSystem>()->animatorCount(), 0);

@@ -58,7 +58,7 @@ pid_t startGame(const fs::path& content, const fs::path& save) {
     std::vector<std::string> args = {RESOLUTE_BINARY, "--headless",   "--content",
                                      content.string(), "--save-dir", save.string(),
                                      "--frames",       std::to_string(kFrames),
-                                     "--width",        "64",         "--height", "36"};
+                                     "--width",        "64",         "--height", "64"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -11,6 +11,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/renderer.h"
+#include "engine/settings/settings_store.h"
 #include "engine/ui/ui_system.h"
 
 namespace app {
@@ -49,6 +50,13 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
     auto renderer = Renderer::create(rt, ro, error);
     if (!renderer) return false;
     Renderer& screen = rt.addService(std::move(renderer));
+    // The player's own options and controls, beside the preference file, over the defaults.
+    auto& settings = rt.addService(
+        std::make_unique<SettingsStore>(rt.prefs().filePath().parent_path()));
+    input.setBindings(settings.withControls(input.bindings()));
+    screen.setIntegerScaling(settings.getBool(SettingsStore::kIntegerScaling, false));
+    if (!options.fullscreen && settings.getBool(SettingsStore::kFullscreen, false))
+        screen.setFullscreen(true);
     if (!options.headless) input.openControllers();
     out.saveScreenshot = [&screen](const std::string& path, std::string& err) {
         return screen.saveScreenshot(path, err);
@@ -78,14 +86,13 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
             case K::Quit: rt.application().quit(); break;
         }
     };
-    UISystem* uis = &ui;
+    // A resized window changes nothing of the frame: the renderer letterboxes it and maps the
+    // pointer back to frame pixels, and the interface lays out for the frame.
     auto* outPtr = &out;
-    out.pumpEvents = [in, uis, outPtr]() {
+    out.pumpEvents = [in, outPtr]() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) return false;
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                uis->setScreenSize({float(e.window.data1), float(e.window.data2)});
             if (outPtr->recordPointer) {
                 if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT)
                     outPtr->recordPointer(ReplayEvent::Kind::PointerDown, float(e.button.x), float(e.button.y));

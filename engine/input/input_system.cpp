@@ -78,6 +78,27 @@ void InputSystem::setBindings(BindingSet bindings) {
     actions_ = std::move(next);
 }
 
+BindingSet InputSystem::bindings() const {
+    if (deferredBindings_) return *deferredBindings_;
+    BindingSet set;
+    set.actions.reserve(actions_.size());
+    for (const Action& a : actions_) set.actions.push_back(a.def);
+    return set;
+}
+
+void InputSystem::captureNextControl(std::function<void(const CapturedControl&)> fn) {
+    capture_ = std::move(fn);
+}
+
+bool InputSystem::takeCapture(CapturedControl::Kind kind, std::int32_t code) {
+    if (!capture_) return false;
+    // Cleared first: the receiver may start the next capture at once.
+    auto fn = std::move(capture_);
+    capture_ = nullptr;
+    fn(CapturedControl{kind, code});
+    return true;
+}
+
 int InputSystem::find(std::string_view action) const {
     for (std::size_t i = 0; i < actions_.size(); ++i)
         if (actions_[i].def.name == action) return static_cast<int>(i);
@@ -369,9 +390,16 @@ void InputSystem::onInput() {
 void InputSystem::apply(const Pending& p) {
     switch (p.kind) {
         case Pending::Key:
+            // A captured press never reaches the actions; as the key is not marked held, its
+            // release changes nothing either.
+            if (p.down && !contains(keysDown_, p.code) && takeCapture(CapturedControl::Key, p.code))
+                break;
             applyKey(p.code, p.down);
             break;
         case Pending::ControllerButton:
+            if (p.down && !contains(pad(p.instance).held, p.code) &&
+                takeCapture(CapturedControl::ControllerButton, p.code))
+                break;
             applyControllerButton(p.instance, p.code, p.down);
             break;
         case Pending::ControllerAxis:

@@ -34,6 +34,12 @@ class Runtime;
 
 enum class PointerPhase { Down, Move, Up };
 
+/// A key or controller button press taken by a capture (see InputSystem::captureNextControl).
+struct CapturedControl {
+    enum Kind { Key, ControllerButton } kind = Key;
+    std::int32_t code = 0;  // SDL key code, or SDL controller button
+};
+
 class InputSystem : public Service {
   public:
     /// The action replays drive with `move X Y`.
@@ -52,6 +58,16 @@ class InputSystem : public Service {
     bool hasAction(std::string_view action) const;
     /// The kind of an action (Button for unknown names).
     ActionKind kindOf(std::string_view action) const;
+    /// The bindings in use, in action order.
+    BindingSet bindings() const;
+
+    /// Remapping: the next key or controller button press goes to `fn` instead of the actions
+    /// (its release then changes nothing either); a new capture replaces a waiting one.
+    void captureNextControl(std::function<void(const CapturedControl&)> fn);
+    /// Stops waiting for a press.
+    void cancelCapture() { capture_ = nullptr; }
+    /// True while a capture waits for a press.
+    bool capturing() const { return static_cast<bool>(capture_); }
 
     /// Adds a callback for an action; 0 when there is no such action.
     SubscriptionId subscribe(std::string_view action, std::function<void(const InputContext&)> fn);
@@ -145,6 +161,7 @@ class InputSystem : public Service {
     void removeController(std::int32_t instance);
     void setSource(Action& a, SourceKind kind, std::uint64_t id, Vec2 v, bool present);
     void settle(Action& a);
+    bool takeCapture(CapturedControl::Kind kind, std::int32_t code);
     Pad& pad(std::int32_t instance);
     int fingerSlot(std::int64_t fingerId, bool create);
     Vec2 windowToScreen(Vec2 window) const;
@@ -158,6 +175,7 @@ class InputSystem : public Service {
     std::vector<std::int64_t> fingers_;  // slot i is pointer id i + 1; -1 when free
     bool applying_ = false;
     std::unique_ptr<BindingSet> deferredBindings_;
+    std::function<void(const CapturedControl&)> capture_;
 };
 
 }  // namespace engine

@@ -97,7 +97,13 @@ PixelRect Renderer::letterbox() const {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(windowRenderer_, &ow, &oh);
     if (ow <= 0 || oh <= 0) return {0, 0, options_.width, options_.height};
-    return fitInside(ow, oh, options_.width, options_.height);
+    return letterboxIn(ow, oh);
+}
+
+PixelRect Renderer::letterboxIn(int outputWidth, int outputHeight) const {
+    return integerScaling_
+               ? fitInsideWhole(outputWidth, outputHeight, options_.width, options_.height)
+               : fitInside(outputWidth, outputHeight, options_.width, options_.height);
 }
 
 PixelRect Renderer::fitInside(int outerWidth, int outerHeight, int frameWidth, int frameHeight) {
@@ -105,6 +111,15 @@ PixelRect Renderer::fitInside(int outerWidth, int outerHeight, int frameWidth, i
         std::min(double(outerWidth) / frameWidth, double(outerHeight) / frameHeight);
     const int w = std::max(1, int(std::lround(frameWidth * scale)));
     const int h = std::max(1, int(std::lround(frameHeight * scale)));
+    return {(outerWidth - w) / 2, (outerHeight - h) / 2, w, h};
+}
+
+PixelRect Renderer::fitInsideWhole(int outerWidth, int outerHeight, int frameWidth,
+                                   int frameHeight) {
+    if (frameWidth <= 0 || frameHeight <= 0) return {0, 0, 0, 0};
+    const int scale = std::min(outerWidth / frameWidth, outerHeight / frameHeight);
+    if (scale < 1) return fitInside(outerWidth, outerHeight, frameWidth, frameHeight);
+    const int w = frameWidth * scale, h = frameHeight * scale;
     return {(outerWidth - w) / 2, (outerHeight - h) / 2, w, h};
 }
 

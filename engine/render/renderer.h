@@ -3,7 +3,7 @@
 // picture of a fixed size (1920x1080 unless asked otherwise) drawn by our own nearest-neighbour
 // rasteriser (blit.h; measured several times faster than SDL's software blitter for scaled,
 // blended pixel art). A window shows the frame through an SDL renderer, scaled to fit and
-// letterboxed to keep its shape.
+// letterboxed to keep its shape; with integer scaling on, only at whole-number scales.
 //
 // One frame, in order:
 //   1. the frame is cleared to black;
@@ -106,8 +106,18 @@ class Renderer : public Service {
     bool fullscreen() const;
     /// Where the frame sits in the window's drawable area (the whole frame when headless).
     PixelRect letterbox() const;
+    /// Where the frame sits in an output area of that size, by the current scaling mode.
+    PixelRect letterboxIn(int outputWidth, int outputHeight) const;
+    /// Shows the frame only at whole-number scales (crisp pixels, wider black borders).
+    void setIntegerScaling(bool on) { integerScaling_ = on; }
+    /// True while the frame is shown at whole-number scales only.
+    bool integerScaling() const { return integerScaling_; }
     /// The largest rectangle of a frame's shape that fits centred in an outer area (letterbox).
     static PixelRect fitInside(int outerWidth, int outerHeight, int frameWidth, int frameHeight);
+    /// The frame at the largest whole-number scale that fits centred in an outer area; an area
+    /// smaller than the frame gets the plain fit, since scale 1 would crop it.
+    static PixelRect fitInsideWhole(int outerWidth, int outerHeight, int frameWidth,
+                                    int frameHeight);
     /// Maps a window position (pointer events) to a frame pixel position.
     Vec2 windowToScreen(Vec2 windowPosition) const;
 
@@ -175,6 +185,7 @@ class Renderer : public Service {
     SDL_Renderer* windowRenderer_ = nullptr;
     SDL_Texture* windowTexture_ = nullptr;
     bool videoStarted_ = false;
+    bool integerScaling_ = false;
 
     PixelRect cameraClip_;  // the viewport of the camera drawing now (else the screen)
     PixelRect currentClip_{-1, -1, -1, -1};

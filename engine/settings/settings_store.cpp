@@ -1,0 +1,295 @@
+#include "engine/settings/settings_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/scene_loader.h"
+#include "engine/input/remap.h"
+
+namespace engine {
+
+namespace {
+constexpr int kFormat = 1;
+
+std::string errnoText(int e) {
+    return std::strerror(e);
+}
+
+// Writes `bytes` to `tmp`, forces it to disk, renames it over `target` and syncs the folder so
+// the rename itself survives a power cut. Returns what failed, if anything.
+std::optional<std::string> writeAtomically(const std::filesystem::path& directory,
+                                           const std::filesystem::path& tmp,
+                                           const std::filesystem::path& target,
+                                           const std::string& bytes) {
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return "cannot create " + tmp.string() + ": " + errnoText(errno);
+    auto fail = [&](const char* step) {
+        std::string message = std::string(step) + " " + tmp.string() + ": " + errnoText(errno);
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        return message;
+    };
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail("cannot write");
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) return fail("cannot flush");
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return fail("cannot close");
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail("cannot rename");
+    if (int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        // Some file systems refuse to sync a folder; the data itself is safe by then.
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return std::nullopt;
+}
+
+// A number that came from a float (a slider's 0.8f) is written as the float reads (0.8), not
+// with the digits of its double (0.800000011920929); it reads back as the same float.
+double asTyped(double value) {
+    const float f = static_cast<float>(value);
+    if (static_cast<double>(f) != value) return value;
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    if (ec != std::errc()) return value;
+    double shortest = value;
+    std::from_chars(buf, end, shortest);
+    return shortest;
+}
+
+std::filesystem::path withSuffix(const std::filesystem::path& file, const std::string& suffix) {
+    std::filesystem::path p = file;
+    p += suffix;
+    return p;
+}
+}  // namespace
+
+SettingsStore::SettingsStore(std::filesystem::path directory)
+    : directory_(std::move(directory)),
+      file_(directory_.empty() ? std::filesystem::path() : directory_ / kFileName) {
+    if (directory_.empty()) return;
+    std::error_code ec;
+    // A leftover of a write cut short before its rename; the file itself is intact.
+    std::filesystem::remove(withSuffix(file_, ".tmp"), ec);
+    load();
+}
+
+SettingsStore::~SettingsStore() {
+    flushIfDirty();
+}
+
+// ---- options ------------------------------------------------------------------------------
+
+bool SettingsStore::getBool(const std::string& name, bool fallback) const {
+    auto it = options_.find(name);
+    if (it == options_.end()) return fallback;
+    if (const bool* b = std::get_if<bool>(&it->second)) return *b;
+    if (wrongTypeReported_.insert(name).second)
+        log::warning(file_.string() + ": options." + name +
+                     ": expected true or false, got a number; the default is used");
+    return fallback;
+}
+
+double SettingsStore::getNumber(const std::string& name, double fallback) const {
+    auto it = options_.find(name);
+    if (it == options_.end()) return fallback;
+    if (const double* d = std::get_if<double>(&it->second)) return *d;
+    if (wrongTypeReported_.insert(name).second)
+        log::warning(file_.string() + ": options." + name +
+                     ": expected a number, got true or false; the default is used");
+    return fallback;
+}
+
+void SettingsStore::setBool(const std::string& name, bool value) {
+    auto it = options_.find(name);
+    if (it != options_.end() && it->second == Value(value)) return;
+    options_[name] = value;
+    dirty_ = true;
+    holdRetry_ = false;
+}
+
+void SettingsStore::setNumber(const std::string& name, double value) {
+    if (!std::isfinite(value)) return;
+    auto it = options_.find(name);
+    if (it != options_.end() && it->second == Value(value)) return;
+    options_[name] = value;
+    dirty_ = true;
+    holdRetry_ = false;
+}
+
+// ---- controls -----------------------------------------------------------------------------
+
+void SettingsStore::setControl(const ActionBindings& action) {
+    for (auto& a : controls_.actions)
+        if (a.name == action.name) {
+            a = action;
+            dirty_ = true;
+            holdRetry_ = false;
+            return;
+        }
+    controls_.actions.push_back(action);
+    dirty_ = true;
+    holdRetry_ = false;
+}
+
+void SettingsStore::clearControls() {
+    if (controls_.actions.empty()) return;
+    controls_.actions.clear();
+    dirty_ = true;
+    holdRetry_ = false;
+}
+
+BindingSet SettingsStore::withControls(const BindingSet& defaults) const {
+    BindingSet out = defaults;
+    std::vector<std::string> unmatched;
+    overlayBindings(out, controls_, unmatched);
+    for (const auto& name : unmatched)
+        log::info(file_.string() + ": controls." + name +
+                  ": the game has no such action any more; left out");
+    return out;
+}
+
+// ---- the file -----------------------------------------------------------------------------
+
+void SettingsStore::load() {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file_, ec).type() == std::filesystem::file_type::not_found)
+        return;
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+        moveAside(file_.string() + ": cannot be read");
+        return;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string error;
+    if (!parse(ss.str(), error)) moveAside(error);
+}
+
+bool SettingsStore::parse(const std::string& text, std::string& error) {
+    const std::string file = file_.string();
+    Json doc;
+    if (!SceneLoader::parseJson(text, file, doc, error)) return false;
+    auto fail = [&](const std::string& where, const std::string& what) {
+        error = file + ": " + where + ": " + what;
+        return false;
+    };
+    if (!doc.is_object()) return fail("top level", "expected an object, got " + describeJson(doc));
+    if (!doc.contains("format") || doc["format"] != kFormat)
+        return fail("format",
+                    "expected 1, got " +
+                        (doc.contains("format") ? describeJson(doc["format"]) : "nothing"));
+    std::map<std::string, Value> options;
+    BindingSet controls;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "format") continue;
+        if (key == "options") {
+            if (!it->is_object())
+                return fail("options",
+                            "expected an object of options by name, got " + describeJson(*it));
+            for (auto o = it->begin(); o != it->end(); ++o) {
+                if (o->is_boolean())
+                    options[o.key()] = o->get<bool>();
+                else if (o->is_number() && std::isfinite(o->get<double>()))
+                    options[o.key()] = o->get<double>();
+                else
+                    return fail("options." + o.key(),
+                                "expected true, false or a number, got " + describeJson(*o));
+            }
+        } else if (key == "controls") {
+            // The bindings reader names places from "actions"; here they sit under "controls".
+            Json wrapped = {{"format", 1}, {"actions", *it}};
+            if (!parseBindings(wrapped, file, controls, error)) {
+                if (auto p = error.find(": actions", file.size()); p != std::string::npos)
+                    error.replace(p, 9, ": controls");
+                return false;
+            }
+        } else {
+            return fail("top level", "unknown key \"" + key + "\" (format, options, controls)");
+        }
+    }
+    options_ = std::move(options);
+    controls_ = std::move(controls);
+    return true;
+}
+
+void SettingsStore::moveAside(const std::string& problem) {
+    std::filesystem::path aside;
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        aside = withSuffix(file_, ".damaged-" + std::to_string(n));
+        if (std::filesystem::symlink_status(aside, ec).type() ==
+            std::filesystem::file_type::not_found)
+            break;
+    }
+    std::filesystem::rename(file_, aside, ec);
+    if (ec) {
+        writesDisabled_ = true;
+        log::warning(problem + "; it could not be kept aside (" + ec.message() +
+                     "), so the default options and controls are used and nothing is saved "
+                     "this session");
+        return;
+    }
+    log::warning(problem + "; kept it as " + aside.string() +
+                 " and using the default options and controls");
+}
+
+bool SettingsStore::write() {
+    if (writesDisabled_) return false;
+    if (directory_.empty()) return true;
+    Json doc = Json::object();
+    doc["format"] = kFormat;
+    Json options = Json::object();
+    for (const auto& [name, value] : options_) {
+        if (const bool* b = std::get_if<bool>(&value))
+            options[name] = *b;
+        else
+            options[name] = asTyped(std::get<double>(value));
+    }
+    doc["options"] = options;
+    Json controls = Json::object();
+    for (const ActionBindings& a : controls_.actions) controls[a.name] = actionToJson(a);
+    doc["controls"] = controls;
+
+    std::error_code ec;
+    std::filesystem::create_directories(directory_, ec);
+    auto error = writeAtomically(directory_, withSuffix(file_, ".tmp"), file_, doc.dump(2) + "\n");
+    if (error) {
+        if (!writeFailureReported_)
+            log::warning("cannot save the settings to " + file_.string() + ": " + *error);
+        writeFailureReported_ = true;
+        return false;
+    }
+    writeFailureReported_ = false;
+    return true;
+}
+
+void SettingsStore::save() {
+    if (write())
+        dirty_ = false;
+    else
+        holdRetry_ = true;
+}
+
+void SettingsStore::flushIfDirty() {
+    if (!dirty_ || holdRetry_) return;
+    save();
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+// The player's options and remapped controls, kept in "settings.json" in the per-user data
+// folder (beside the preference file). The shipped defaults stay in the content folder
+// (input/bindings.json and the components' own values); the file holds only what the player
+// chose:
+//
+//   { "format": 1,
+//     "options":  { "fullscreen": false, "integerScaling": true, "musicVolume": 0.6 },
+//     "controls": { "Jump": { "kind": "button", "keys": ["J"], "buttons": ["a"] } } }
+//
+// Options are numbers or flags by name; "controls" holds whole actions in the bindings file's
+// form (see bindings.h), laid over the shipped actions of the same name and kind.
+//
+// Every change is written at the end of its frame, atomically: to "settings.json.tmp",
+// flushed to disk, then renamed over the file, so a crash leaves the old or the new file. A
+// file that cannot be read is reported once (a warning naming the file and the place), kept
+// aside as "settings.json.damaged-<n>", and the defaults are used; if it cannot be kept aside,
+// nothing is written this session so it is never overwritten.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <variant>
+
+#include "engine/core/service.h"
+#include "engine/input/bindings.h"
+
+namespace engine {
+
+class SettingsStore : public Service {
+  public:
+    static constexpr const char* kFileName = "settings.json";
+    /// Option names the platform applies itself (flags).
+    static constexpr const char* kFullscreen = "fullscreen";
+    static constexpr const char* kIntegerScaling = "integerScaling";
+
+    /// Reads the settings file of `directory` (none yet: every default); an empty directory
+    /// keeps everything in memory.
+    explicit SettingsStore(std::filesystem::path directory);
+    ~SettingsStore() override;
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    /// A flag option, or `fallback` when the player never set it.
+    bool getBool(const std::string& name, bool fallback) const;
+    /// A number option, or `fallback` when the player never set it.
+    double getNumber(const std::string& name, double fallback) const;
+    /// True if the player set the option.
+    bool has(const std::string& name) const { return options_.contains(name); }
+    /// Sets a flag option (saved at the end of the frame).
+    void setBool(const std::string& name, bool value);
+    /// Sets a number option (saved at the end of the frame; a value that is not finite is
+    /// ignored).
+    void setNumber(const std::string& name, double value);
+
+    /// The actions the player remapped, in the order first remapped.
+    const BindingSet& controls() const { return controls_; }
+    /// Records a remapped action, replacing an earlier record of the same name.
+    void setControl(const ActionBindings& action);
+    /// Forgets every remapped action (back to the shipped controls).
+    void clearControls();
+    /// The shipped bindings with the remapped actions laid over them; a remapped action that
+    /// the shipped bindings no longer have is left out with one info line.
+    BindingSet withControls(const BindingSet& defaults) const;
+
+    /// Writes the file now.
+    void save();
+    /// Writes the file if something changed since the last write.
+    void flushIfDirty();
+    /// Phase 8: the frame's changes reach the disk.
+    void onEndOfFrame() override { flushIfDirty(); }
+
+    /// The file read and written.
+    const std::filesystem::path& filePath() const { return file_; }
+    /// True while a change waits to be written.
+    bool isDirty() const { return dirty_; }
+
+  private:
+    using Value = std::variant<bool, double>;
+    void load();
+    bool parse(const std::string& text, std::string& error);
+    void moveAside(const std::string& problem);
+    bool write();
+
+    std::filesystem::path directory_;
+    std::filesystem::path file_;
+    std::map<std::string, Value> options_;
+    BindingSet controls_;
+    bool dirty_ = false;
+    bool holdRetry_ = false;  // a failed write waits for the next change or save
+    bool writeFailureReported_ = false;
+    bool writesDisabled_ = false;  // a damaged file could not be kept aside
+    mutable std::set<std::string> wrongTypeReported_;
+};
+
+}  // namespace engine

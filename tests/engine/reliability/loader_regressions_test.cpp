@@ -28,6 +28,9 @@ struct JsonLoader {
     std::function<bool(engine::Runtime&, const std::string&, std::string&)> load;
 };
 
+// Test names show the loader, not its bytes.
+void PrintTo(const JsonLoader& loader, std::ostream* os) { *os << loader.name; }
+
 class NumberOverflow : public testing::TestWithParam<JsonLoader> {};
 
 // A number beyond the range of a double is refused with its line and column by every loader of

@@ -2,7 +2,8 @@
 # Installs what the build needs (Debian packages), configures and builds, then runs the game
 # or the tests.
 #   ./setup.sh run [game options]   build and play (headless demo when there is no display)
-#   ./setup.sh test                 build and run every test
+#   ./setup.sh test                 build and run every test (on CI, CI=true: then also the
+#                                   sanitizer build's tests and the bounded fuzz runs)
 #   ./setup.sh build                build only
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -10,7 +11,8 @@ cd "$(dirname "$0")"
 PACKAGES=(build-essential cmake ninja-build pkg-config git
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libbox2d-dev nlohmann-json3-dev libstb-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          tiled xvfb xauth)
+          tiled xvfb xauth
+          clang-14 libclang-rt-14-dev llvm-14)  # fuzz targets; llvm-14 symbolizes their reports
 
 install_packages() {
     local missing=()
@@ -35,12 +37,24 @@ build() {
 mode="${1:-run}"
 [ $# -gt 0 ] && shift
 install_packages
+step=$SECONDS
 build
+[ "$mode" = test ] && echo "build: $((SECONDS - step)) s"
 case "$mode" in
     build) ;;
     test)
         export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+        step=$SECONDS
         ctest --test-dir build --output-on-failure -j"$(nproc 2>/dev/null || echo 2)" "$@"
+        echo "tests: $((SECONDS - step)) s"
+        if [ "${CI:-}" = "true" ]; then
+            step=$SECONDS
+            tools/ci/sanitize.sh
+            echo "sanitizer build and tests: $((SECONDS - step)) s"
+            step=$SECONDS
+            tools/ci/fuzz.sh
+            echo "fuzzing: $((SECONDS - step)) s"
+        fi
         ;;
     run)
         if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -44,9 +44,14 @@ struct RequiredReference {
     const char* field;
 };
 constexpr RequiredReference kRequired[] = {
-    {"Key", "lockedDoor"},          {"SilverKey", "silverLock"}, {"SilverLock", "mechanicalGate"},
-    {"SilverLock", "circuit"},      {"Circuit", "mechanicalGate"}, {"WarpGate", "warpGateTarget"},
-    {"BackGroundMove", "Player"},   {"BackGroundMove", "UpRightTransform"},
+    {"Key", "lockedDoor"},
+    {"SilverKey", "silverLock"},
+    {"SilverLock", "mechanicalGate"},
+    {"SilverLock", "circuit"},
+    {"Circuit", "mechanicalGate"},
+    {"WarpGate", "warpGateTarget"},
+    {"BackGroundMove", "Player"},
+    {"BackGroundMove", "UpRightTransform"},
     {"BackGroundMove", "DownLeftTransform"},
 };
 // Elements that show a hint child at 16x.
@@ -65,12 +70,15 @@ std::optional<int> parseInt(const std::string& s) {
     return v;
 }
 
-std::string ratioMapName(int r) { return "Tilemaps_" + std::to_string(r) + "x"; }
+std::string ratioMapName(int r) {
+    return "Tilemaps_" + std::to_string(r) + "x";
+}
 
 // The problems of one scene, each with the file it comes from.
 class SceneReport {
   public:
-    SceneReport(std::ostream& out, std::string sceneFile) : out_(out), sceneFile_(std::move(sceneFile)) {}
+    SceneReport(std::ostream& out, std::string sceneFile)
+        : out_(out), sceneFile_(std::move(sceneFile)) {}
 
     /// The map of the scene: its objects are reported with the map's file.
     void setMap(std::string file, std::set<std::string> rootNames) {
@@ -154,13 +162,14 @@ void checkRatioMaps(engine::Scene& scene, const std::vector<int>& offered, Scene
     for (int r : offered) {
         GameObject* m = sceneMaps.findChild(ratioMapName(r));
         if (!m) {
-            report.object(sceneMaps, "no ratio map \"" + ratioMapName(r) + "\" for the offered ratio " +
-                                         std::to_string(r));
+            report.object(sceneMaps, "no ratio map \"" + ratioMapName(r) +
+                                         "\" for the offered ratio " + std::to_string(r));
             continue;
         }
         if (!m->activeSelf()) {
-            report.object(*m, "the ratio map is hidden in the file, so its tilemaps are never "
-                              "gathered (make the layer visible)");
+            report.object(*m,
+                          "the ratio map is hidden in the file, so its tilemaps are never "
+                          "gathered (make the layer visible)");
             continue;
         }
         int tilemaps = 0;
@@ -174,37 +183,47 @@ void checkRatioMaps(engine::Scene& scene, const std::vector<int>& offered, Scene
 void checkSelector(engine::Scene& scene, const std::vector<int>& offered, SceneReport& report) {
     auto selectors = componentsOf<UIDragClamp>(scene);
     if (selectors.empty()) {
-        report.scene("the level has no ratio selector (an object \"ResolutionSlider\" with UIDragClamp)");
+        report.scene(
+            "the level has no ratio selector (an object \"ResolutionSlider\" with UIDragClamp)");
         return;
     }
-    if (selectors.size() > 1) report.object(selectors[1]->gameObject(), "a second ratio selector; a level has one");
+    if (selectors.size() > 1)
+        report.object(selectors[1]->gameObject(), "a second ratio selector; a level has one");
     UIDragClamp& s = *selectors[0];
     GameObject& handle = s.gameObject();
     if (handle.name != "ResolutionSlider")
-        report.object(handle, "the ratio selector must be named \"ResolutionSlider\" (the input finds it by name)");
+        report.object(
+            handle,
+            "the ratio selector must be named \"ResolutionSlider\" (the input finds it by name)");
     if (s.ScaleRectTransforms.size() < 2) {
-        report.object(handle, "UIDragClamp.ScaleRectTransforms needs the marks \"16\", \"8\", \"4\", \"2\", \"1\"");
+        report.object(
+            handle,
+            "UIDragClamp.ScaleRectTransforms needs the marks \"16\", \"8\", \"4\", \"2\", \"1\"");
         return;
     }
     std::set<int> marks;
     for (std::size_t i = 0; i < s.ScaleRectTransforms.size(); ++i) {
         engine::RectTransform* m = s.ScaleRectTransforms[i];
         if (!m) {
-            report.object(handle, "UIDragClamp.ScaleRectTransforms[" + std::to_string(i) + "] is empty");
+            report.object(handle,
+                          "UIDragClamp.ScaleRectTransforms[" + std::to_string(i) + "] is empty");
             continue;
         }
         auto r = parseInt(m->gameObject().name);
         if (!r || !isRatio(*r)) {
-            report.object(m->gameObject(), "a mark of the ratio selector must be named after a ratio");
+            report.object(m->gameObject(),
+                          "a mark of the ratio selector must be named after a ratio");
             continue;
         }
         if (!marks.insert(*r).second) report.object(m->gameObject(), "a second mark of this ratio");
         if (i == 0 && *r != 16)
-            report.object(m->gameObject(), "the selector's first mark must be \"16\" (the handle starts there)");
+            report.object(m->gameObject(),
+                          "the selector's first mark must be \"16\" (the handle starts there)");
     }
     for (int r : offered)
         if (!marks.count(r))
-            report.object(handle, "no mark \"" + std::to_string(r) + "\" for the offered ratio " + std::to_string(r));
+            report.object(handle, "no mark \"" + std::to_string(r) + "\" for the offered ratio " +
+                                      std::to_string(r));
 }
 
 // Tables, ghosts, indicators and references of every component, by reflection.
@@ -228,14 +247,16 @@ void checkElements(engine::Scene& scene, SceneReport& report) {
                 if (variant) {
                     GameObject* ghost = o.findChild(kGhost);
                     if (!ghost || !ghost->getComponent<engine::SpriteRenderer>())
-                        report.object(o, type->name + " needs the child \"" + std::string(kGhost) +
-                                             "\" with a SpriteRenderer (the ghost of its cross-fade)");
+                        report.object(o,
+                                      type->name + " needs the child \"" + std::string(kGhost) +
+                                          "\" with a SpriteRenderer (the ghost of its cross-fade)");
                     if (!o.getComponent<engine::SpriteRenderer>())
                         report.object(o, type->name + " needs a SpriteRenderer on its own object");
                 }
                 for (const char* t : kWithIndicator)
                     if (type->name == t && !o.findChild(kIndicator))
-                        report.object(o, type->name + " needs the child \"" + std::string(kIndicator) + "\"");
+                        report.object(
+                            o, type->name + " needs the child \"" + std::string(kIndicator) + "\"");
                 for (const RequiredReference& ref : kRequired) {
                     if (type->name != ref.type) continue;
                     const engine::FieldInfo* f = type->field(ref.field);
@@ -247,8 +268,9 @@ void checkElements(engine::Scene& scene, SceneReport& report) {
                     const Json v = f && f->write ? f->write(*comp) : Json();
                     auto r = v.is_string() ? parseInt(v.get<std::string>()) : std::nullopt;
                     if (!r || *r == 16 || !isRatio(*r))
-                        report.object(o, "ResolutionRatio.resolutionRationumber " + v.dump() +
-                                             " is not a ratio to unlock (\"8\", \"4\", \"2\" or \"1\")");
+                        report.object(
+                            o, "ResolutionRatio.resolutionRationumber " + v.dump() +
+                                   " is not a ratio to unlock (\"8\", \"4\", \"2\" or \"1\")");
                 }
             }
         });
@@ -286,7 +308,8 @@ void checkLevel(engine::Runtime& rt, engine::Scene& scene, SceneReport& report) 
     for (Exit* e : exits) {
         auto n = parseInt(e->sceneName);
         if (!n)
-            report.object(e->gameObject(), "Exit.sceneName \"" + e->sceneName + "\" is not a level number");
+            report.object(e->gameObject(),
+                          "Exit.sceneName \"" + e->sceneName + "\" is not a level number");
         else if (rt.scenes().buildIndexOf("Level" + e->sceneName) < 0)
             report.object(e->gameObject(), "Exit leads to \"Level" + e->sceneName +
                                                "\", which is not in the build list");
@@ -298,31 +321,38 @@ void checkLevel(engine::Runtime& rt, engine::Scene& scene, SceneReport& report) 
             if (o.tag == "Bounds") bounds.push_back(&o);
             if (o.tag == "Player") players.push_back(&o);
             for (const auto& comp : o.components())
-                if (comp->type() && comp->type()->name == "LevelCollection") collectibles.push_back(&o);
+                if (comp->type() && comp->type()->name == "LevelCollection")
+                    collectibles.push_back(&o);
         });
-    if (bounds.empty()) report.scene("the level has no object tagged \"Bounds\" (the camera's boundary)");
+    if (bounds.empty())
+        report.scene("the level has no object tagged \"Bounds\" (the camera's boundary)");
     for (std::size_t i = 0; i < bounds.size(); ++i) {
         if (i > 0) {
-            report.object(*bounds[i], "a second object tagged \"Bounds\"; the camera takes the first");
+            report.object(*bounds[i],
+                          "a second object tagged \"Bounds\"; the camera takes the first");
             continue;
         }
         auto* poly = bounds[i]->getComponent<engine::PolygonCollider2D>();
         if (!poly || poly->pathCount() == 0 || poly->path(0).size() < 3)
-            report.object(*bounds[i], "the camera's boundary needs a PolygonCollider2D of at least 3 points");
+            report.object(*bounds[i],
+                          "the camera's boundary needs a PolygonCollider2D of at least 3 points");
     }
     if (players.size() != 1)
-        report.scene("the level needs one object tagged \"Player\", found " + std::to_string(players.size()));
+        report.scene("the level needs one object tagged \"Player\", found " +
+                     std::to_string(players.size()));
     if (collectibles.size() != 1)
-        report.scene("a level has one collectible (LevelCollection), found " + std::to_string(collectibles.size()));
+        report.scene("a level has one collectible (LevelCollection), found " +
+                     std::to_string(collectibles.size()));
 }
 
 // Builds a scene file as the loader does, without waking anything: the level as written.
-std::unique_ptr<engine::Scene> buildUnwoken(engine::Runtime& rt, const std::string& name, const Json& doc,
-                                            std::string& error) {
+std::unique_ptr<engine::Scene> buildUnwoken(engine::Runtime& rt, const std::string& name,
+                                            const Json& doc, std::string& error) {
     auto scene = std::make_unique<engine::Scene>(name, rt.scenes().buildIndexOf(name));
     engine::LoadContext ctx(rt, engine::SceneManager::scenePath(name));
     ctx.scene = scene.get();
-    if (!engine::SceneLoader::buildScene(doc, ctx) || !engine::SceneLoader::resolveReferences(ctx)) {
+    if (!engine::SceneLoader::buildScene(doc, ctx) ||
+        !engine::SceneLoader::resolveReferences(ctx)) {
         error = ctx.error;
         return nullptr;
     }
@@ -361,7 +391,8 @@ int runLevelCheck(engine::Runtime& rt, std::ostream& out) {
             if (rt.scenes().loadNow(name))
                 for (int i = 0; i < kCheckFrames; ++i) rt.runFrame(kFrame);
             for (const auto& l : log.lines())
-                if (l.level == engine::LogLevel::Error) report.raw(file + ": while starting: " + l.text);
+                if (l.level == engine::LogLevel::Error)
+                    report.raw(file + ": while starting: " + l.text);
         }
         problems += report.count();
     }

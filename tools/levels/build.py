@@ -16,7 +16,6 @@ Run: /usr/bin/python3 tools/levels/build.py [--content DIR] [levelN.txt ...]
 import argparse
 import glob
 import json
-import math
 import os
 import re
 import sys
@@ -26,37 +25,41 @@ sys.path.insert(0, HERE)
 
 import levelsrc  # noqa: E402
 from levelsrc import RATIOS, SourceError  # noqa: E402
-from placeholders import TERRAIN  # noqa: E402
+
+sys.path.insert(0, os.path.join(HERE, "..", "art"))
+from tiles import autotile  # noqa: E402  (the art's own fitting of edges and corners)
 
 TILE = 16
-TERRAIN_COUNT = len(TERRAIN)
-CIRCUIT_COUNT = 8
+ART_TILES = "../sprites/art/tiles"  # from content/levels
+THEME_COUNT, LAVA_COUNT, CIRCUIT_COUNT = 48, 8, 24
 FLIP_H, FLIP_V = 0x80000000, 0x40000000
 
-# Terrain kind -> (top tile, fill tile); "ground" follows the theme.
-TERRAIN_TILES = {
-    "stone": ("stone_top", "stone"), "brick": ("brick", "brick"), "wood": ("wood_top", "wood"),
-    "metal": ("metal_top", "metal"), "ice": ("ice_top", "ice"), "void": ("void_top", "void"),
-    "frame": ("frame_top", "frame"), "crystal": ("crystal_top", "crystal"), "leaves": ("leaves", "leaves"),
+# Theme tiles (ids of sprites/art/tiles/THEME_Rx.tsj).
+GROUND_TOP, GROUND_FILL = 1, 9
+TOP_FEATURES = (27, 28)  # a stone in the top, a long fringe
+FILL_FEATURES = (14, 15, 22)  # a stone, a root, a relic
+PLANKS = {"left": 4, "middle": 5, "right": 6, "single": 7}
+DECOR_TILES = {"hanging": 29, "wall": 30, "wall2": 31}
+DECOR_TILES.update({str(i): 31 + i for i in range(1, 9)})
+# Lava tiles (lava_Rx.tsj): the surface in three moods, then the body.
+LAVA_SURFACE, LAVA_BODY = (0, 1, 2), 3
+# Circuit tiles (circuit_unlit_Rx.tsj and circuit_lit_Rx.tsj share the ids), by the sides a
+# piece joins: n(orth), s(outh), w(est), e(ast).
+WIRE = {
+    "we": 0, "ns": 1, "es": 2, "ws": 3, "ne": 4, "nw": 5, "wes": 6, "nwe": 7, "nse": 8, "nsw": 9,
+    "nswe": 10, "w": 11, "e": 12, "n": 13, "s": 14,
 }
-THEME_GROUND = {
-    "meadow": ("grass_top", "dirt"), "stone": ("stone_top", "stone"),
-    "cave": ("stone_top", "dirt_dark"), "source": ("void_top", "void"),
-}
-# The background picture per theme, and the sky colour behind it.
-BACKGROUND = "sprites/levels/background_{}.png"
-BACKGROUND_TILES = (64, 16)  # the picture's size in tiles at scale 1
-# The camera's view at 1080p: 30 x 17 tiles; the background drifts this fast (units a second).
-VIEW = (30, 16.875)
-BACKGROUND_DRIFT = 2.0
+WIRE_BROKEN = {"we": 16, "ns": 17}
+WIRE_SOURCE = {"e": 15, "w": 20, "n": 21, "s": 22}
 
-# Circuit tiles (local ids of sprites/items/circuit_<r>.tsj): row 1 unlit, row 2 lit.
-WIRE_H, WIRE_V, WIRE_GAP, WIRE_CORNER = 0, 1, 2, 3  # the corner joins left and down
-WIRE_LIT = 4
-
-
-def tid(name):
-    return TERRAIN.index(name)
+# The background: the theme's three layers, riding with the camera and drifting against the
+# player's way within a box, the nearer the faster (units a second).
+BACKGROUND = "backgrounds/{}_{}.json"
+BACKGROUND_DRIFT = (-0.6, -1.2, -2.0)
+# A layer is 40 x 22.5 tiles, the view at 1080p 30 x 16.9: this much room each way.
+BACKGROUND_BOX = (5, 2.75)
+SKY = {"meadow": [0.525, 0.804, 0.949, 1], "workshop": [0.353, 0.384, 0.486, 1],
+       "source": [0.329, 0.22, 0.561, 1]}
 
 
 class Builder:
@@ -67,6 +70,7 @@ class Builder:
         self.next_object = 1
         self.next_layer = 1
         self.uses_circuits = any(l.kind == "wire" for l in level.legend.values())
+        self.uses_lava = any(l.kind == "lava" for l in level.legend.values())
 
     def fail(self, what):
         raise SourceError(f"{self.level.path}: {what}")
@@ -79,59 +83,75 @@ class Builder:
                 if pred(self.level.legend[ch]):
                     yield r, c, ch
 
+    def legend_at(self, r, c):
+        lv = self.level
+        if 0 <= r < lv.height and 0 <= c < lv.width:
+            return lv.legend[lv.rows[r][c]]
+        return None
+
     def _load_elements_tileset(self):
         path = os.path.join(self.content, "levels", "tilesets", "elements.tsj")
         with open(path) as f:
             doc = json.load(f)
         return {t["type"]: t for t in doc["tiles"]}
 
-    def gids(self):
-        """firstgid of each tileset, in the order they are listed."""
-        out = {}
-        g = 1
-        for r in RATIOS:
-            out[f"terrain_{r}"] = g
-            g += TERRAIN_COUNT
+    def tilesets(self):
+        """(firstgid by name, the map's tileset list)."""
+        gids, listed, g = {}, [], 1
+        sets = [("theme", self.level.theme, THEME_COUNT)]
+        if self.uses_lava:
+            sets.append(("lava", "lava", LAVA_COUNT))
         if self.uses_circuits:
+            sets += [("unlit", "circuit_unlit", CIRCUIT_COUNT), ("lit", "circuit_lit", CIRCUIT_COUNT)]
+        for key, name, count in sets:
             for r in RATIOS:
-                out[f"circuit_{r}"] = g
-                g += CIRCUIT_COUNT
-        out["elements"] = g
-        return out
+                gids[f"{key}_{r}"] = g
+                listed.append({"firstgid": g, "source": f"{ART_TILES}/{name}_{r}x.tsj"})
+                g += count
+        gids["elements"] = g
+        listed.append({"firstgid": g, "source": "tilesets/elements.tsj"})
+        return gids, listed
 
     # -- the ratio maps --------------------------------------------------------------------
 
-    def solid_at(self, r, c, ratio):
-        lv = self.level
-        if r < 0 or r >= lv.height or c < 0 or c >= lv.width:
-            return None
-        leg = lv.legend[lv.rows[r][c]]
-        if leg.kind == "terrain" and ratio in leg.ratios:
+    def kind_at(self, r, c, ratio):
+        leg = self.legend_at(r, c)
+        if leg and leg.kind == "terrain" and ratio in leg.ratios:
             return leg.arg
         return None
 
-    def terrain_tile(self, kind, top):
-        pair = THEME_GROUND[self.level.theme] if kind == "ground" else TERRAIN_TILES[kind]
-        return tid(pair[0] if top else pair[1])
-
-    def ratio_layers(self, ratio, firstgid):
+    def ratio_layers(self, ratio, gids):
         lv = self.level
-        ground = [0] * (lv.width * lv.height)
-        decor = [0] * (lv.width * lv.height)
-        for r in range(lv.height):
-            for c in range(lv.width):
+        W, H = lv.width, lv.height
+        theme, lava_first = gids[f"theme_{ratio}"], gids.get(f"lava_{ratio}", 0)
+        back, ground, lava = [0] * (W * H), [0] * (W * H), [0] * (W * H)
+        solid = [[self.kind_at(r, c, ratio) == "ground" for c in range(W)] for r in range(H)]
+        fitted = autotile(solid)
+        for r in range(H):
+            for c in range(W):
+                i = r * W + c
                 leg = lv.legend[lv.rows[r][c]]
-                i = r * lv.width + c
-                kind = self.solid_at(r, c, ratio)
-                if kind:
-                    above = self.solid_at(r - 1, c, ratio)
-                    ground[i] = firstgid + self.terrain_tile(kind, above is None)
+                kind = self.kind_at(r, c, ratio)
+                if kind == "ground":
+                    t = fitted[r][c]
+                    # A little variety where the plain top or fill would repeat.
+                    if t == GROUND_TOP and (c * 7 + r * 3) % 9 == 4:
+                        t = TOP_FEATURES[(c // 9) % 2]
+                    elif t == GROUND_FILL and (c * 5 + r * 11) % 23 == 7:
+                        t = FILL_FEATURES[(c + r) % 3]
+                    ground[i] = theme + t
+                elif kind == "planks":
+                    left = self.kind_at(r, c - 1, ratio) == "planks"
+                    right = self.kind_at(r, c + 1, ratio) == "planks"
+                    side = "middle" if left and right else "right" if left else "left" if right else "single"
+                    ground[i] = theme + PLANKS[side]
                 elif leg.kind == "decor":
-                    decor[i] = firstgid + tid(leg.arg)
+                    back[i] = theme + DECOR_TILES[leg.arg]
                 elif leg.kind == "lava":
-                    above = lv.legend[lv.rows[r - 1][c]].kind if r > 0 else None
-                    decor[i] = firstgid + tid("lava" if above == "lava" else "lava_top")
-        return ground, decor
+                    above = self.legend_at(r - 1, c)
+                    body = above is not None and above.kind == "lava"
+                    lava[i] = lava_first + (LAVA_BODY if body else LAVA_SURFACE[c % 3])
+        return back, ground, lava
 
     def tile_layer(self, name, data, props, visible=True):
         lid = self.next_layer
@@ -149,43 +169,35 @@ class Builder:
     def scene_maps(self, gids):
         groups = []
         for ratio in RATIOS:
-            ground, decor = self.ratio_layers(ratio, gids[f"terrain_{ratio}"])
-            groups.append(self.group(f"Tilemaps_{ratio}x", [
-                self.tile_layer(f"Decor_{ratio}x", decor, [
-                    {"name": "sortingOrder", "type": "int", "value": -1}]),
+            back, ground, lava = self.ratio_layers(ratio, gids)
+            layers = [
+                self.tile_layer(f"Back_{ratio}x", back, [{"name": "sortingOrder", "type": "int", "value": -2}]),
                 self.tile_layer(f"Ground_{ratio}x", ground, [
                     {"name": "collider", "type": "bool", "value": True},
                     {"name": "physicsLayer", "type": "int", "value": 1}]),
-            ]))
+            ]
+            if self.uses_lava:
+                layers.append(self.tile_layer(f"Lava_{ratio}x", lava,
+                                              [{"name": "sortingOrder", "type": "int", "value": 2}]))
+            groups.append(self.group(f"Tilemaps_{ratio}x", layers))
         return self.group("SceneMaps", groups)
 
     # -- circuits --------------------------------------------------------------------------
 
-    def wire_tile(self, r, c, wires, ends, gap, lit, ratio):
+    def wire_tile(self, r, c, wires, ends, kind):
         def linked(rr, cc):
             return (rr, cc) in wires or (rr, cc) in ends
-        n, s = linked(r - 1, c), linked(r + 1, c)
-        w, e = linked(r, c - 1), linked(r, c + 1)
-        base = WIRE_LIT if lit else 0
-        if gap:
-            # The gap shows broken at the fine ratios; below 8x the coarse pixels join it.
-            if ratio >= 8:
-                return WIRE_GAP  # the unlit break, also on a powered wire: no current passes
-            return base + (WIRE_GAP if lit else (WIRE_V if (n or s) and not (w or e) else WIRE_H))
-        if (n or s) and not (w or e):
-            return base + WIRE_V
-        if (w or e) and not (n or s):
-            return base + WIRE_H
-        if (n or s) and (w or e):
-            flips = 0
-            if e and not w:
-                flips |= FLIP_H
-            if n and not s:
-                flips |= FLIP_V
-            return (base + WIRE_CORNER) | flips
-        return base + WIRE_H
+        sides = "".join(d for d, (dr, dc) in (("n", (-1, 0)), ("s", (1, 0)), ("w", (0, -1)), ("e", (0, 1)))
+                        if linked(r + dr, c + dc))
+        if kind == "break":
+            # Broken at every ratio: the coarse tilesets draw the gap closed from 4x on.
+            return WIRE_BROKEN["ns" if sides in ("n", "s", "ns") else "we"]
+        if kind == "source":
+            out = [d for d in sides if (r + {"n": -1, "s": 1}.get(d, 0), c + {"w": -1, "e": 1}.get(d, 0)) in wires]
+            return WIRE_SOURCE[out[0] if out else "e"]
+        return WIRE.get(sides, WIRE["we"])
 
-    def circuits(self, gids, objects_by_char):
+    def circuits(self, gids):
         lv = self.level
         out = []
         paths = {}
@@ -193,28 +205,27 @@ class Builder:
         for cc in circuit_chars:
             if cc not in lv.legend or lv.legend[cc].kind != "element" or lv.legend[cc].arg != "Circuit":
                 self.fail(f"wires name the circuit \"{cc}\", which is not a Circuit in the legend")
-            wires, gaps = set(), set()
+            wires, kinds = set(), {}
             for r, c, ch in self.cells(lambda l: l.kind == "wire" and l.arg == cc):
                 wires.add((r, c))
-                if "break" in lv.legend[ch].flags:
-                    gaps.add((r, c))
-            # The wire ends at the elements it touches (the lock, the gate).
+                flags = lv.legend[ch].flags
+                kinds[(r, c)] = "break" if "break" in flags else "source" if "source" in flags else "wire"
+            # A wire runs into the elements it touches (the lock, the gate).
             ends = set()
             for (r, c) in wires:
                 for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                    rr, c2 = r + dr, c + dc
-                    if 0 <= rr < lv.height and 0 <= c2 < lv.width and lv.legend[lv.rows[rr][c2]].kind == "element":
-                        ends.add((rr, c2))
+                    leg = self.legend_at(r + dr, c + dc)
+                    if leg is not None and leg.kind == "element" and leg.arg != "Circuit":
+                        ends.add((r + dr, c + dc))
             name = f"Circuit_{cc}" if len(circuit_chars) > 1 else "Circuit"
             layers = []
             tables = {"disconnectedTilemaps": {}, "connectedTilemaps": {}}
-            for table, lit, prefix in (("disconnectedTilemaps", False, "Off"), ("connectedTilemaps", True, "On")):
+            for table, key, prefix in (("disconnectedTilemaps", "unlit", "Off"), ("connectedTilemaps", "lit", "On")):
                 for ratio in RATIOS:
                     data = [0] * (lv.width * lv.height)
-                    first = gids[f"circuit_{ratio}"]
+                    first = gids[f"{key}_{ratio}"]
                     for (r, c) in wires:
-                        t = self.wire_tile(r, c, wires, ends, (r, c) in gaps, lit, ratio)
-                        data[r * lv.width + c] = (first + (t & 0xFFFF)) | (t & (FLIP_H | FLIP_V))
+                        data[r * lv.width + c] = first + self.wire_tile(r, c, wires, ends, kinds[(r, c)])
                     lname = f"{prefix}_{ratio}x"
                     layers.append(self.tile_layer(lname, data, [{"name": "sortingOrder", "type": "int", "value": 1}]))
                     tables[table][str(ratio)] = f"/Circuits/{name}/{lname}"
@@ -282,7 +293,7 @@ class Builder:
                 props.append({"name": "LevelCollectionNumber", "type": "string", "value": lv.collectible})
             if leg.arg == "ResolutionRatio":
                 props.append({"name": "SpriteRenderer.sprite", "type": "file",
-                              "value": f"../sprites/levels/pickup_{self.pickup_ratio(leg)}.png"})
+                              "value": f"../sprites/art/elements/ratio_pickup_{self.pickup_ratio(leg)}x.json#16"})
             o = self.new_object(name=f"{leg.arg}", type=leg.arg, x=c * TILE, y=(r + h) * TILE,
                                 width=w * TILE, height=h * TILE, properties=props)
             if tile is not None:
@@ -335,15 +346,10 @@ class Builder:
 
     def tmj(self):
         lv = self.level
-        gids = self.gids()
-        tilesets = [{"firstgid": gids[f"terrain_{r}"], "source": f"tilesets/terrain_{r}.tsj"} for r in RATIOS]
-        if self.uses_circuits:
-            tilesets += [{"firstgid": gids[f"circuit_{r}"], "source": f"../sprites/items/circuit_{r}.tsj"}
-                         for r in RATIOS]
-        tilesets.append({"firstgid": gids["elements"], "source": "tilesets/elements.tsj"})
+        gids, tilesets = self.tilesets()
         layers = [self.scene_maps(gids)]
         objects, by_char = self.elements(gids)
-        circuits, circuit_paths = self.circuits(gids, by_char) if self.uses_circuits else (None, {})
+        circuits, circuit_paths = self.circuits(gids) if self.uses_circuits else (None, {})
         if circuits:
             layers.append(circuits)
         self.resolve_references(objects, by_char, circuit_paths)
@@ -353,7 +359,7 @@ class Builder:
             "type": "map", "version": "1.8", "tiledversion": "1.8.2", "orientation": "orthogonal",
             "renderorder": "right-down", "infinite": False, "compressionlevel": -1,
             "width": lv.width, "height": lv.height, "tilewidth": TILE, "tileheight": TILE,
-            "backgroundcolor": "#3b64ae",
+            "backgroundcolor": "#%02x%02x%02x" % tuple(int(v * 255) for v in SKY[lv.theme][:3]),
             "nextlayerid": self.next_layer, "nextobjectid": self.next_object,
             "properties": [{"name": "source", "type": "string",
                             "value": f"tools/levels/src/level{lv.number}.txt"}],
@@ -380,29 +386,22 @@ class Builder:
         ]
         if lv.music == "quiet":
             overrides.append({"name": "Music", "active": False})
-        x0, y0, x1, y1 = lv.bounds or (0, 0, lv.width, lv.height)
-        w, h = x1 - x0, y1 - y0
-        cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
-        # The picture drifts within a box a quarter of the level each way; at this scale it
-        # still covers the view wherever the camera and the picture are.
-        dx, dy = w / 4, h / 4
-        scale = max(1, math.ceil(max((w + 2 * dx + VIEW[0]) / BACKGROUND_TILES[0],
-                                     (h + 2 * dy + VIEW[1]) / BACKGROUND_TILES[1])))
-        background = {
-            "name": "Background",
-            "children": [
-                {"name": "Picture", "transform": {"position": [cx, cy, 0], "scale": [scale, scale, 1]},
-                 "components": [
-                     {"type": "SpriteRenderer", "sprite": BACKGROUND.format(lv.theme), "sortingOrder": -50},
-                     {"type": "BackGroundMove", "UpRightTransform": "../UpRight", "DownLeftTransform": "../DownLeft",
-                      "Player": "/PlayerAndFloater/Player", "MoveRatio": BACKGROUND_DRIFT}]},
-                {"name": "UpRight", "transform": {"position": [cx + dx, cy + dy, 0]}},
-                {"name": "DownLeft", "transform": {"position": [cx - dx, cy - dy, 0]}},
-            ],
-        }
+        bx, by = BACKGROUND_BOX
+        layers = []
+        for i, (name, drift) in enumerate(zip(("Far", "Middle", "Near"), BACKGROUND_DRIFT)):
+            layers.append({"name": name, "components": [
+                {"type": "SpriteRenderer", "sprite": BACKGROUND.format(lv.theme, i), "sortingOrder": -100 + 10 * i},
+                {"type": "BackGroundMove", "UpRightTransform": "../UpRight", "DownLeftTransform": "../DownLeft",
+                 "Player": "/PlayerAndFloater/Player", "MoveRatio": drift}]})
+        background = {"name": "Background", "transform": {"position": [0, 0, 10]},
+                      "children": layers + [{"name": "UpRight", "transform": {"position": [bx, by, 0]}},
+                                            {"name": "DownLeft", "transform": {"position": [-bx, -by, 0]}}]}
+        # The background rides with the follow camera; the main camera clears to the sky.
+        overrides.append({"name": "Player Camera", "children": [background]})
+        overrides.append({"name": "Main Camera", "components": [{"type": "Camera", "backgroundColor": SKY[lv.theme]}]})
         return {"format": 1, "name": f"Level{lv.number}",
                 "comment": f"Built by tools/levels/build.py from tools/levels/src/level{lv.number}.txt",
-                "objects": [{"prefab": "prefabs/level_furniture.json", "objects": overrides}, background],
+                "objects": [{"prefab": "prefabs/level_furniture.json", "objects": overrides}],
                 "map": f"levels/level{lv.number}.tmj"}
 
 

@@ -9,15 +9,17 @@ and the layout itself, one character per tile, top row first:
     next 4                    the number of the scene the exit leads to ("Level4")
     ratios 16 8               the ratios this level offers (narrowed to the unlocked ones)
     start 16                  the ratio shown when the level starts
-    theme meadow              terrain and background: meadow, stone, cave, source
+    theme meadow              tiles and background: meadow, workshop, source
     music layered             layered (the four stems) or quiet (no music of its own)
     collectible 3             the collectible's number (default: the level's number)
     bounds 0 0 60 20          the camera's boundary in tiles (default: the whole map)
 
     legend
-    #  ground                 solid terrain of the theme at every ratio
+    #  ground                 solid ground of the theme at every ratio
+    =  planks                 a bridge of planks (solid)
     ~  ground @8 @4 @2 @1     solid only at these ratios (a gap that closes at 8x)
-    ,  decor tuft             a decoration (never solid)
+    ,  decor 1                a decoration, never solid: 1 to 8 stand on the ground,
+                              "hanging" hangs under a ceiling, "wall" and "wall2" are back wall
     L  lava                   lava: drawn at every ratio, hurts at every ratio
     P  start                  where Pix starts
     E  Exit                   any other word names a prefab (content/prefabs/NAME.json)
@@ -25,6 +27,7 @@ and the layout itself, one character per tile, top row first:
                               8 an int, 1.5 a float, true/false a bool, [..] / {..} JSON
     w  wire c                 a wire of the circuit drawn with c
     x  wire c break           the wire's gap: broken at 16x and 8x, joined at 4x and below
+    s  wire c source          where the wire starts (at the silver lock)
 
     map
     ....................
@@ -38,9 +41,12 @@ import json
 import re
 
 RATIOS = [16, 8, 4, 2, 1]
-TERRAIN_KINDS = {"ground", "stone", "brick", "wood", "metal", "ice", "void", "frame", "crystal", "leaves"}
-DECOR = {"tuft", "flower", "bush", "rock", "window", "vine", "star", "arrow"}
-THEMES = {"meadow", "stone", "cave", "source"}
+# Solid terrain: the theme's ground (edges and corners fitted to the neighbours) and planks.
+TERRAIN_KINDS = {"ground", "planks"}
+# Decorations of the theme's tileset (never solid): the eight standing ones, the one hanging
+# under a ceiling, and the back wall (plain and with a feature).
+DECOR = {"1", "2", "3", "4", "5", "6", "7", "8", "hanging", "wall", "wall2"}
+THEMES = {"meadow", "workshop", "source"}
 
 
 class SourceError(Exception):
@@ -132,8 +138,8 @@ def _legend_line(line, where):
             raise SourceError(f"{where}: {kind} takes nothing more")
         return Legend(char, kind)
     if kind == "wire":
-        if not words or len(words[0]) != 1 or words[1:] not in ([], ["break"]):
-            raise SourceError(f"{where}: a wire names its circuit's character, then optionally \"break\"")
+        if not words or len(words[0]) != 1 or words[1:] not in ([], ["break"], ["source"]):
+            raise SourceError(f"{where}: a wire names its circuit's character, then optionally \"break\" or \"source\"")
         return Legend(char, "wire", arg=words[0], flags=words[1:])
     if not re.fullmatch(r"[A-Za-z][A-Za-z0-9_]*", kind):
         raise SourceError(f"{where}: \"{kind}\" is not a kind or a prefab name")

@@ -12,18 +12,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::quiet();
     const std::string file = "animation/fuzz.controller.json";
     std::string error;
-    auto ctrl = engine::AnimatorController::fromText(std::string(fuzz::text(data, size)), file, error);
+    auto ctrl =
+        engine::AnimatorController::fromText(std::string(fuzz::text(data, size)), file, error);
     if (!ctrl) {
         fuzz::note(error);
-        FUZZ_CHECK(error.find(file) != std::string::npos, "the error does not name the file: " + error);
+        FUZZ_CHECK(error.find(file) != std::string::npos,
+                   "the error does not name the file: " + error);
         return 0;
     }
     const int states = static_cast<int>(ctrl->states.size());
     FUZZ_CHECK(states > 0, "a controller without states loaded");
-    FUZZ_CHECK(ctrl->defaultState >= 0 && ctrl->defaultState < states, "default state out of range");
+    FUZZ_CHECK(ctrl->defaultState >= 0 && ctrl->defaultState < states,
+               "default state out of range");
     for (const auto& s : ctrl->states)
-        FUZZ_CHECK(s.clip >= 0 && s.clip < static_cast<int>(ctrl->clips.size()), "state clip out of range");
-    for (const auto& c : ctrl->clips) FUZZ_CHECK(!c.sets.empty() && c.frameCount() > 0, "clip without frames");
+        FUZZ_CHECK(s.clip >= 0 && s.clip < static_cast<int>(ctrl->clips.size()),
+                   "state clip out of range");
+    for (const auto& c : ctrl->clips)
+        FUZZ_CHECK(!c.sets.empty() && c.frameCount() > 0, "clip without frames");
     for (const auto& t : ctrl->transitions) {
         FUZZ_CHECK(t.to >= 0 && t.to < states, "transition target out of range");
         for (const auto& c : t.conditions)
@@ -40,10 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (float dt : steps) {
         for (const auto& p : ctrl->parameters) {
             switch (p.kind) {
-                case engine::AnimatorParameterKind::Bool: animator->setBool(p.name, poke % 2 == 0); break;
-                case engine::AnimatorParameterKind::Int: animator->setInteger(p.name, poke * 7 - 8); break;
-                case engine::AnimatorParameterKind::Float: animator->setFloat(p.name, poke * 3.5f - 4); break;
-                case engine::AnimatorParameterKind::Trigger: animator->setTrigger(p.name); break;
+                case engine::AnimatorParameterKind::Bool:
+                    animator->setBool(p.name, poke % 2 == 0);
+                    break;
+                case engine::AnimatorParameterKind::Int:
+                    animator->setInteger(p.name, poke * 7 - 8);
+                    break;
+                case engine::AnimatorParameterKind::Float:
+                    animator->setFloat(p.name, poke * 3.5f - 4);
+                    break;
+                case engine::AnimatorParameterKind::Trigger:
+                    animator->setTrigger(p.name);
+                    break;
             }
         }
         ++poke;

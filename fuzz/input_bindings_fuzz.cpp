@@ -17,10 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::BindingSet set;
     if (!engine::parseBindings(doc, file, set, error)) {
         fuzz::note(error);
-        FUZZ_CHECK(error.find(file) != std::string::npos, "the error does not name the file: " + error);
+        FUZZ_CHECK(error.find(file) != std::string::npos,
+                   "the error does not name the file: " + error);
         return 0;
     }
     for (const auto& a : set.actions)
-        for (const auto& s : a.sticks) FUZZ_CHECK(s.stick == 0 || s.stick == 1, "stick out of range");
+        for (const auto& s : a.sticks)
+            FUZZ_CHECK(s.stick == 0 || s.stick == 1, "stick out of range");
     return 0;
 }

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& root = fuzz::contentRoot();
     const std::string contentPath = "levels/fuzz.tmj";
     std::string error;
-    auto map = engine::tiled::loadMapFromString(fuzz::text(data, size), (root / contentPath).string(), error);
+    auto map = engine::tiled::loadMapFromString(fuzz::text(data, size),
+                                                (root / contentPath).string(), error);
     if (!map) {
         fuzz::note(error);
         return 0;
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::Json objects;
     if (!engine::mapToSceneObjects(rt, *map, contentPath, objects, error)) {
         fuzz::note(error);
-        FUZZ_CHECK(error.find(contentPath) != std::string::npos, "the error does not name the map: " + error);
+        FUZZ_CHECK(error.find(contentPath) != std::string::npos,
+                   "the error does not name the map: " + error);
         return 0;
     }
     FUZZ_CHECK(objects.is_array(), "the objects are not a list");

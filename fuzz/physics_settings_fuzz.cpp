@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::PhysicsSettings settings;
     if (!engine::parsePhysicsSettings(doc, file, settings, error)) {
         fuzz::note(error);
-        FUZZ_CHECK(error.find(file) != std::string::npos, "the error does not name the file: " + error);
+        FUZZ_CHECK(error.find(file) != std::string::npos,
+                   "the error does not name the file: " + error);
         return 0;
     }
     constexpr int n = engine::PhysicsSettings::kLayerCount;

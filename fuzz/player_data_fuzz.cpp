@@ -17,12 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PlayerData record;
     if (!PlayerData::fromJson(doc, file, record, error)) {
         fuzz::note(error);
-        FUZZ_CHECK(error.find(file) != std::string::npos, "the error does not name the file: " + error);
+        FUZZ_CHECK(error.find(file) != std::string::npos,
+                   "the error does not name the file: " + error);
         return 0;
     }
     const auto written = record.toJson();
     PlayerData again;
-    FUZZ_CHECK(PlayerData::fromJson(written, file, again, error), "a written record does not load: " + error);
+    FUZZ_CHECK(PlayerData::fromJson(written, file, again, error),
+               "a written record does not load: " + error);
     FUZZ_CHECK(again.toJson().dump() == written.dump(), "the record changed on the way back");
     return 0;
 }

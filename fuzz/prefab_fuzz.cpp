@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::note(error);
         FUZZ_CHECK(!error.empty(), "a refused prefab gave no reason");
         fuzz::note(error);
-        FUZZ_CHECK(error.find(file) != std::string::npos, "the reason does not name the file: " + error);
+        FUZZ_CHECK(error.find(file) != std::string::npos,
+                   "the reason does not name the file: " + error);
         return 0;
     }
     engine::GameObject* holder = rt.find("Holder");

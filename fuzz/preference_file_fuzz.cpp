@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string key(bytes.substr(bytes.size() > 24 ? bytes.size() - 24 : 0));
     {
         engine::PreferenceStore store(dir, reporter);
-        const fs::path aside = dir / (std::string(engine::PreferenceStore::kFileName) + ".damaged-1");
+        const fs::path aside =
+            dir / (std::string(engine::PreferenceStore::kFileName) + ".damaged-1");
         if (reports > 0) {
             FUZZ_CHECK(reports == 1, "more than one report for one damaged file");
             FUZZ_CHECK(!fs::exists(store.filePath()), "a damaged file was left in place");

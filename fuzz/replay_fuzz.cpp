@@ -29,10 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     app::ReplayCursor cursor(*events);
     std::size_t handed = 0;
-    for (int frame = 0; frame <= cursor.lastFrame() && frame < 100000; frame += 7) handed += cursor.take(frame).size();
+    for (int frame = 0; frame <= cursor.lastFrame() && frame < 100000; frame += 7)
+        handed += cursor.take(frame).size();
     if (cursor.lastFrame() < 100000) {
         handed += cursor.take(cursor.lastFrame() + 1).size();
-        FUZZ_CHECK(handed == events->size() && cursor.finished(), "the cursor lost or repeated events");
+        FUZZ_CHECK(handed == events->size() && cursor.finished(),
+                   "the cursor lost or repeated events");
     }
     return 0;
 }

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fs::exists(aside)) {
             FUZZ_CHECK(fuzz::readFile(aside) == bytes, "the damaged file was not kept as it was");
             FUZZ_CHECK(!fs::exists(store.filePath()), "a damaged file was left in place");
-            FUZZ_CHECK(log.count(engine::LogLevel::Warning) == 1, "one warning for one damaged file");
+            FUZZ_CHECK(log.count(engine::LogLevel::Warning) == 1,
+                       "one warning for one damaged file");
         }
         store.withControls(shipped);
         store.setNumber("musicVolume", 0.25);

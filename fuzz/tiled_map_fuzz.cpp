@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto map = engine::tiled::loadMapFromString(fuzz::text(data, size), path, error);
     if (!map) {
         fuzz::note(error);
-        FUZZ_CHECK(error.find(path) != std::string::npos, "the error does not name the map: " + error);
+        FUZZ_CHECK(error.find(path) != std::string::npos,
+                   "the error does not name the map: " + error);
         return 0;
     }
     FUZZ_CHECK(error.empty(), "a loaded map came with an error: " + error);

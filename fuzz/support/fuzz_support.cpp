@@ -19,7 +19,8 @@ constexpr const char* kOwnFolders[] = {"scenes", "levels", "prefabs/fuzz"};
 fs::path base() {
     // Memory-backed when the machine has it: the preference target syncs every write.
     std::error_code ec;
-    fs::path root = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path root =
+        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
     return root / ("resolute-fuzz-" + std::to_string(::getpid()));
 }
 
@@ -80,7 +81,8 @@ void quiet() {
 }
 
 void note(const std::string& what) {
-    if (std::getenv("RESOLUTE_FUZZ_VERBOSE")) std::fprintf(stderr, "fuzz: refused: %s\n", what.c_str());
+    if (std::getenv("RESOLUTE_FUZZ_VERBOSE"))
+        std::fprintf(stderr, "fuzz: refused: %s\n", what.c_str());
 }
 
 void broken(const std::string& what) {

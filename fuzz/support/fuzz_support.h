@@ -1,5 +1,6 @@
 // Shared pieces of the loader fuzz targets: a scratch content root per fuzzing process (a copy
-// of the project's content, so inputs can name real prefabs, sprites and clips), quiet logging, and a check that aborts the run when a loader breaks its own promise.
+// of the project's content, so inputs can name real prefabs, sprites and clips), quiet logging, and
+// a check that aborts the run when a loader breaks its own promise.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +42,7 @@ void note(const std::string& what);
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(cond, what)                                                 \
-    do {                                                                       \
-        if (!(cond)) ::fuzz::broken(std::string(#cond) + ": " + (what));       \
+#define FUZZ_CHECK(cond, what)                                           \
+    do {                                                                 \
+        if (!(cond)) ::fuzz::broken(std::string(#cond) + ": " + (what)); \
     } while (0)

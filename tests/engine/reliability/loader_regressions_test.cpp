@@ -29,7 +29,9 @@ struct JsonLoader {
 };
 
 // Test names show the loader, not its bytes.
-void PrintTo(const JsonLoader& loader, std::ostream* os) { *os << loader.name; }
+void PrintTo(const JsonLoader& loader, std::ostream* os) {
+    *os << loader.name;
+}
 
 class NumberOverflow : public testing::TestWithParam<JsonLoader> {};
 
@@ -39,7 +41,8 @@ TEST_P(NumberOverflow, IsAClearError) {
     testing_support::TestRuntime t(kRegressions);
     std::string error;
     ASSERT_FALSE(GetParam().load(t.rt, "number_overflow.json", error));
-    EXPECT_EQ(error, "number_overflow.json:3:18: not valid JSON (number overflow parsing '-9.81e999')");
+    EXPECT_EQ(error,
+              "number_overflow.json:3:18: not valid JSON (number overflow parsing '-9.81e999')");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,7 +93,8 @@ TEST(InMemoryPreferences, NeverTouchTheWorkingFolder) {
     fs::current_path(before);
     EXPECT_EQ(log.count(engine::LogLevel::Warning), 0) << log.lines().front().text;
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(cwd.path())) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(cwd.path()))
+        names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{engine::PreferenceStore::kFileName});
     std::ifstream in(cwd.path() / engine::PreferenceStore::kFileName);
     std::string line;

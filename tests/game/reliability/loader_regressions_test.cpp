@@ -15,7 +15,8 @@ TEST(PlayerDataRegression, NumberOverflowIsAClearError) {
     testing_support::TestRuntime t(std::filesystem::path(RESOLUTE_FIXTURES) / "regressions");
     std::string error;
     EXPECT_EQ(t.rt.assets().get<PlayerData>("number_overflow.json", error), nullptr);
-    EXPECT_EQ(error, "number_overflow.json:3:18: not valid JSON (number overflow parsing '-9.81e999')");
+    EXPECT_EQ(error,
+              "number_overflow.json:3:18: not valid JSON (number overflow parsing '-9.81e999')");
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ void writeGame(const testing_support::TempDir& dir) {
     for (int k = 1; k <= kLevels; ++k) {
         const std::string name = "Level" + std::to_string(k);
         list += (k > 1 ? ", \"" : "\"") + name + "\"";
-        std::string objects = R"({"name": "Progress", "components": [{"type": "Exit", "sceneName": ")" +
-                              std::to_string(k + 1) + R"("}]})";
+        std::string objects =
+            R"({"name": "Progress", "components": [{"type": "Exit", "sceneName": ")" +
+            std::to_string(k + 1) + R"("}]})";
         if (k == 1)
             objects += R"(, {"name": "Capturer", "components": [{"type": "ScreenCapturer"},
                 {"type": "SpriteRenderer"},
@@ -55,10 +56,10 @@ void writeGame(const testing_support::TempDir& dir) {
 
 // Starts the game headless on the content and save folders; its output goes nowhere.
 pid_t startGame(const fs::path& content, const fs::path& save) {
-    std::vector<std::string> args = {RESOLUTE_BINARY, "--headless",   "--content",
-                                     content.string(), "--save-dir", save.string(),
-                                     "--frames",       std::to_string(kFrames),
-                                     "--width",        "64",         "--height", "64"};
+    std::vector<std::string> args = {
+        RESOLUTE_BINARY, "--headless",  "--content", content.string(),
+        "--save-dir",    save.string(), "--frames",  std::to_string(kFrames),
+        "--width",       "64",          "--height",  "64"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -82,7 +83,8 @@ std::vector<fs::path> damagedFiles(const fs::path& save) {
     std::vector<fs::path> out;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(save, ec))
-        if (e.path().filename().string().starts_with(std::string(engine::PreferenceStore::kFileName) + ".damaged"))
+        if (e.path().filename().string().starts_with(
+                std::string(engine::PreferenceStore::kFileName) + ".damaged"))
             out.push_back(e.path());
     return out;
 }
@@ -120,7 +122,8 @@ TEST(ProgressKill, EveryKillLeavesTheOldOrTheNewProgress) {
 
         const int now = storedLevel(save, reports);
         ASSERT_TRUE(reports.empty()) << "after kill " << kill << ": " << reports.front();
-        ASSERT_TRUE(damagedFiles(save).empty()) << "after kill " << kill << ": " << damagedFiles(save).front();
+        ASSERT_TRUE(damagedFiles(save).empty())
+            << "after kill " << kill << ": " << damagedFiles(save).front();
         // Every run starts at Level1 and saves 1, 2, ... in turn.
         ASSERT_TRUE(now == old || (now >= 1 && now <= kLevels))
             << "after kill " << kill << ": CurrentLevel " << now << ", before " << old;

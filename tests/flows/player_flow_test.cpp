@@ -214,36 +214,42 @@ TEST(PlayerFlow, WithTouchTheOnScreenKeysShowAndTheRightAndJumpKeysMoveAndLiftPi
     ASSERT_EQ(static_cast<int>(touch.size()), kFrames);
     ASSERT_EQ(static_cast<int>(desk.size()), kFrames);
 
-    // The keys show over the level where the layout puts them, and nowhere else is different.
+    // The keys show over the level where the layout puts them: inside each key's rectangle the
+    // picture changes, in a band just around it (away from the other keys) it does not. Other
+    // touch-only controls may show elsewhere.
     const auto withKeys = flow_run::loadShot(dir.path() / "touch.png");
     const auto without = flow_run::loadShot(dir.path() / "desktop.png");
     ASSERT_TRUE(withKeys) << withKeys.error;
     ASSERT_TRUE(without) << without.error;
     ASSERT_EQ(withKeys.texture->width(), kScreenW);
     ASSERT_EQ(withKeys.texture->height(), kScreenH);
+    constexpr float kBand = 12;  // the band's width; the keys stand 30 pixels apart
     std::vector<int> inside(keys.size(), 0), changed(keys.size(), 0);
-    int changedOutside = 0;
+    std::vector<int> around(keys.size(), 0), changedAround(keys.size(), 0);
     for (int y = 0; y < kScreenH; ++y)
         for (int x = 0; x < kScreenW; ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
             const bool differs =
                 flow_run::channelDistance(withKeys.rgb(x, y), without.rgb(x, y)) > 10;
+            // One pixel of slack for the edges' rounding.
             bool onAKey = false;
+            for (const Rect& r : keys) onAKey |= r.contains(px, py, 1);
             for (std::size_t k = 0; k < keys.size(); ++k) {
-                // One pixel of slack for the edges' rounding.
-                if (!keys[k].contains(x + 0.5f, y + 0.5f, 1)) continue;
-                onAKey = true;
-                if (keys[k].contains(x + 0.5f, y + 0.5f, -1)) {
+                if (keys[k].contains(px, py, -1)) {
                     ++inside[k];
                     changed[k] += differs;
+                } else if (!onAKey && keys[k].contains(px, py, kBand)) {
+                    ++around[k];
+                    changedAround[k] += differs;
                 }
             }
-            changedOutside += differs && !onAKey;
         }
     for (std::size_t k = 0; k < keys.size(); ++k) {
         ASSERT_GT(inside[k], 0) << keys[k].name << " lies on the screen";
         EXPECT_GT(changed[k], inside[k] * 9 / 10) << keys[k].name << " shows with --touch";
+        EXPECT_GT(around[k], 0) << keys[k].name;
+        EXPECT_EQ(changedAround[k], 0) << keys[k].name << " reaches past its rectangle";
     }
-    EXPECT_EQ(changedOutside, 0) << "only the keys differ";
 
     // Holding the right key runs Pix right at full speed from the next physics step on; the
     // jump key makes it jump at once.

@@ -6,7 +6,8 @@ For each tools/levels/src/levelN.txt (see levelsrc.py for the format) this write
                                 the circuits' wires, the elements as tile objects with their
                                 properties and references, and the camera's "Bounds" polygon;
   content/scenes/LevelN.json    the scene: the shared furniture with this level's settings,
-                                its background, and the map.
+                                its background, and the map;
+and puts the levels into content/build.json, in order, after "ChooseLevelScene".
 The map is the level from then on as much as the source is: a designer may open it in Tiled,
 edit and save it. Building again from the source overwrites both files.
 
@@ -419,6 +420,23 @@ def build(path, content):
     return level
 
 
+def update_build_list(content):
+    """Puts every built level, in order, right after "ChooseLevelScene"; other scenes stay."""
+    path = os.path.join(content, "build.json")
+    with open(path) as f:
+        doc = json.load(f)
+    levels = sorted((int(m.group(1)) for n in os.listdir(os.path.join(content, "scenes"))
+                     for m in [re.fullmatch(r"Level(\d+)\.json", n)] if m
+                     if os.path.exists(os.path.join(HERE, "src", f"level{m.group(1)}.txt"))))
+    names = [f"Level{n}" for n in levels]
+    scenes = [s for s in doc["scenes"] if s not in names]
+    at = scenes.index("ChooseLevelScene") + 1 if "ChooseLevelScene" in scenes else len(scenes)
+    scenes[at:at] = names
+    if scenes != doc["scenes"]:
+        with open(path, "w") as f:
+            f.write('{ "format": 1, "scenes": ' + json.dumps(scenes) + " }\n")
+
+
 def dump_map(tmj, width):
     text = json.dumps(tmj, indent=1)
     # Put each layer's data on rows of the map's width.
@@ -445,6 +463,7 @@ def main():
         except SourceError as e:
             print(f"error: {e}", file=sys.stderr)
             status = 1
+    update_build_list(os.path.abspath(a.content))
     return status
 
 

@@ -23,14 +23,14 @@ game, step by step, and reads the trace to find the frames:
     expect collect            fail unless the collectible was taken
 
 Run: /usr/bin/python3 tools/levels/replay_plan.py PLAN OUT.replay --scene Level1
-         [--binary build/resolute] [--save-from DIR] [--limit FRAMES]
---save-from copies a save folder first (a plan that needs ratios unlocked earlier).
+         [--binary build/resolute] [--unlock 8,4] [--limit FRAMES]
+--unlock starts from a save in which those ratios are open, as the levels before this one
+leave it (the level's own pickup opens its ratio as the replay plays).
 """
 import argparse
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -46,13 +46,28 @@ class PlanError(Exception):
     pass
 
 
-def run(binary, scene, lines, frames, save_from):
+def fnv1a(data):
+    h = 2166136261
+    for b in data:
+        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def write_save(folder, unlocked):
+    """A preference file with these ratios open, in the store's own format."""
+    os.makedirs(folder, exist_ok=True)
+    keys = sorted(f"{r}x" for r in set(unlocked) | {16})
+    body = "resolute-prefs 1\n" + "".join(f"{k}=1\n" for k in keys)
+    with open(os.path.join(folder, "prefs.txt"), "w") as f:
+        f.write(body + "checksum fnv1a-32 %08x\n" % fnv1a(body.encode()))
+
+
+def run(binary, scene, lines, frames, unlocked):
     with tempfile.TemporaryDirectory() as tmp:
         replay = os.path.join(tmp, "r.replay")
         trace = os.path.join(tmp, "t.jsonl")
         save = os.path.join(tmp, "save")
-        if save_from:
-            shutil.copytree(save_from, save)
+        write_save(save, unlocked)
         with open(replay, "w") as f:
             f.write("\n".join(lines) + "\n")
         cmd = [binary, "--headless", "--scene", scene, "--replay", replay, "--trace", trace,
@@ -124,7 +139,7 @@ def states(events):
     return by_frame
 
 
-def compile_plan(plan_path, scene, binary, save_from, limit, out):
+def compile_plan(plan_path, scene, binary, unlocked, limit, out):
     """Fills out with the replay's lines; on a PlanError it holds the lines found so far."""
     with open(plan_path) as f:
         plan = f.read().split("\n")
@@ -142,7 +157,7 @@ def compile_plan(plan_path, scene, binary, save_from, limit, out):
             frame += int(rest)
         elif word == "until":
             kind, test = condition(rest, where)
-            events = run(binary, scene, lines, frame + limit, save_from)
+            events = run(binary, scene, lines, frame + limit, unlocked)
             by_frame = states(events)
             hit = next((f for f in sorted(by_frame) if f >= frame and test(by_frame[f])), None)
             if hit is None:
@@ -158,7 +173,7 @@ def compile_plan(plan_path, scene, binary, save_from, limit, out):
             lines.append(line)
             out.append(line)
     # The expectations, over the whole replay.
-    events = run(binary, scene, lines, frame + 600, save_from)
+    events = run(binary, scene, lines, frame + 600, unlocked)
     for where, rest in expects:
         if rest == "no hit":
             hits = [e["f"] for e in events if e.get("ev") == "hit"]
@@ -181,12 +196,13 @@ def main():
     ap.add_argument("out")
     ap.add_argument("--scene", required=True)
     ap.add_argument("--binary", default=os.path.join(ROOT, "build", "resolute"))
-    ap.add_argument("--save-from")
+    ap.add_argument("--unlock", default="", help="ratios open before the level, e.g. 8,4")
     ap.add_argument("--limit", type=int, default=1200)
     a = ap.parse_args()
     out = []
     try:
-        compile_plan(a.plan, a.scene, a.binary, a.save_from, a.limit, out)
+        unlocked = [int(x) for x in a.unlock.split(",") if x.strip()]
+        compile_plan(a.plan, a.scene, a.binary, unlocked, a.limit, out)
     except PlanError as e:
         with open(a.out + ".partial", "w") as f:
             f.write("\n".join(out) + "\n")

@@ -101,7 +101,7 @@ TEST(Circuit, BeforeTheLockOpensItSwapsDisconnectedWiresAndTheGateStaysLocked) {
         EXPECT_TRUE(l.gateSolid()) << r;
         l.rig.steps(26);
         EXPECT_EQ(l.shownWires(), std::vector<std::string>{"Off" + std::to_string(r)});
-        EXPECT_EQ(spriteOf(l.obj("Gate")), itemSprite("gate_locked", r));
+        EXPECT_EQ(spriteOf(l.obj("Gate")), itemSprite("mechanical_gate", "closed", r));
     }
     EXPECT_EQ(l.rig.trace.sounds("12"), 0);
     EXPECT_FALSE(l.circuit().hasConnect);
@@ -129,8 +129,8 @@ TEST(SilverLock, OpeningAtFourConnectsAtOnceAndTheGateOpens) {
     EXPECT_FALSE(l.gate().lockedByKey);
     EXPECT_FALSE(l.gate().IsLocked());
     EXPECT_FALSE(l.gateSolid());
-    EXPECT_EQ(spriteOf(l.obj("Gate")), itemSprite("gate_open", 4));
-    EXPECT_EQ(spriteOf(l.obj("Lock")), itemSprite("silver_lock_open", 4));
+    EXPECT_EQ(spriteOf(l.obj("Gate")), itemSprite("mechanical_gate", "open", 4));
+    EXPECT_EQ(spriteOf(l.obj("Lock")), itemSprite("silver_lock", "open", 4));
     EXPECT_FALSE(l.rig.floater("KeyFloaterSilver")->activeSelf());
     EXPECT_EQ(l.shownWires(), std::vector<std::string>{"On4"});
     // The hand-off in order: the key, the lock, then the circuit.
@@ -183,7 +183,7 @@ TEST(Circuit, ConductsAtOneTwoAndFourAndPlaysTwelveOnlyWhenItBecomesConnected) {
         EXPECT_EQ(l.circuit().hasConnect, s.connected) << s.ratio;
         EXPECT_EQ(l.gateSolid(), !s.connected) << s.ratio;
         EXPECT_EQ(spriteOf(l.obj("Gate")),
-                  itemSprite(s.connected ? "gate_open" : "gate_locked", s.ratio))
+                  itemSprite("mechanical_gate", s.connected ? "open" : "closed", s.ratio))
             << s.ratio;
         EXPECT_EQ(l.rig.trace.sounds("12"), s.connectSounds) << s.ratio;
         EXPECT_EQ(l.shownWires(), std::vector<std::string>{"On" + std::to_string(s.ratio)})
@@ -208,10 +208,10 @@ TEST(MechanicalGate, AGateFreeOfItsCircuitLockOpensWithItsKeyLock) {
     EXPECT_TRUE(l.gateSolid());
     l.gate().UnlockByKey();
     EXPECT_FALSE(l.gateSolid());
-    EXPECT_EQ(spriteOf(l.obj("Gate")), itemSprite("gate_open", 2));
+    EXPECT_EQ(spriteOf(l.obj("Gate")), itemSprite("mechanical_gate", "open", 2));
     l.gate().LockByCircuit();
     EXPECT_TRUE(l.gateSolid());
-    EXPECT_EQ(spriteOf(l.obj("Gate")), itemSprite("gate_locked", 2));
+    EXPECT_EQ(spriteOf(l.obj("Gate")), itemSprite("mechanical_gate", "closed", 2));
 }
 
 TEST(SilverLock, ALockNeedingNoKeyOpensOnItsFirstFrameAndConnectsAtTheStartRatio) {

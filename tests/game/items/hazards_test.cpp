@@ -200,8 +200,8 @@ TEST(ElementPattern, AChangeFadesTheGhostOutAndTheElementInOver25Steps) {
     GameObject* ghost = laser->findChild("TransitionShower");
     rig.start(16);
     rig.ratio(8);
-    EXPECT_EQ(spriteOf(laser), itemSprite("laser", 8));
-    EXPECT_EQ(spriteOf(ghost), itemSprite("laser", 16));
+    EXPECT_EQ(spriteOf(laser), itemSprite("laser_gate_3", 8));
+    EXPECT_EQ(spriteOf(ghost), itemSprite("laser_gate_3", 16));
     EXPECT_TRUE(ghost->activeSelf());
     EXPECT_FLOAT_EQ(alphaOf(ghost), 1.0f - 0.04f) << "the first step runs inside the change";
     EXPECT_FLOAT_EQ(alphaOf(laser), 0.04f);

@@ -245,8 +245,13 @@ inline std::string spriteOf(const GameObject* o) {
 inline float alphaOf(const GameObject* o) {
     return o->getComponent<engine::SpriteRenderer>()->color.a;
 }
-inline std::string itemSprite(const std::string& name, int ratio) {
-    return "sprites/items/" + name + "_" + std::to_string(ratio) + ".png";
+/// A sprite of an element sheet: the look the sheet gives a ratio ("big_spike", 2 is its block).
+inline std::string itemSprite(const std::string& sheet, int ratio) {
+    return "sprites/art/elements/" + sheet + ".json#" + std::to_string(ratio);
+}
+/// A sprite of an element sheet: one look at a ratio ("locked_door", "open", 4).
+inline std::string itemSprite(const std::string& sheet, const std::string& look, int ratio) {
+    return "sprites/art/elements/" + sheet + ".json#" + look + "_" + std::to_string(ratio);
 }
 
 }  // namespace items_test

@@ -69,7 +69,7 @@ TEST_P(KeyBelowSixteen, CannotBeTakenUntilTheSwitchToSixteenThenAtTheNextStep) {
     EXPECT_TRUE(l.gold()->activeSelf());
     EXPECT_EQ(l.rig.trace.sounds("14"), 1);
     EXPECT_EQ(l.rig.trace.of("key"), std::vector<std::string>{"key name=Key1 colour=gold"});
-    EXPECT_EQ(spriteOf(l.obj("Key1")), itemSprite("key_place", 16));
+    EXPECT_EQ(spriteOf(l.obj("Key1")), itemSprite("key_gold", "taken", 16));
 }
 INSTANTIATE_TEST_SUITE_P(Keys, KeyBelowSixteen, ::testing::Values(1, 2, 4, 8));
 
@@ -84,7 +84,7 @@ TEST(Key, TheIndicatorStaysAfterTakingUntilTheNextChange) {
     EXPECT_FALSE(indicator->activeSelf());
     l.rig.ratio(16);
     EXPECT_FALSE(indicator->activeSelf()) << "a taken key is no longer hinted at";
-    EXPECT_EQ(spriteOf(l.obj("Key1")), itemSprite("key_place", 16));
+    EXPECT_EQ(spriteOf(l.obj("Key1")), itemSprite("key_gold", "taken", 16));
     EXPECT_EQ(l.rig.trace.sounds("14"), 1) << "taken once";
 }
 
@@ -104,7 +104,7 @@ TEST_P(DoorAtRatio, OpensAtAnyRatioOnceItsKeyIsTaken) {
     EXPECT_GT(l.rig.playerX(), 7) << "walked through";
     EXPECT_EQ(l.rig.trace.sounds("9"), 1);
     EXPECT_FALSE(l.gold()->activeSelf());
-    EXPECT_EQ(spriteOf(l.obj("Door1")), itemSprite("door_open", GetParam()));
+    EXPECT_EQ(spriteOf(l.obj("Door1")), itemSprite("locked_door", "open", GetParam()));
     EXPECT_EQ(l.rig.trace.of("unlock"), std::vector<std::string>{"unlock name=Door1 kind=door"});
 }
 INSTANTIATE_TEST_SUITE_P(Doors, DoorAtRatio, ::testing::Values(1, 2, 4, 8, 16));
@@ -129,7 +129,7 @@ TEST(LockedDoor, ADoorNeedingNoKeyOpensOnItsFirstFrameAndKeepsItsColliders) {
     rig.frames(1);
     EXPECT_FALSE(d.locked);
     EXPECT_EQ(rig.trace.sounds("9"), 1);
-    EXPECT_EQ(spriteOf(door), itemSprite("door_open", 16));
+    EXPECT_EQ(spriteOf(door), itemSprite("locked_door", "open", 16));
     EXPECT_FALSE(rig.floater("KeyFloaterGold")->activeSelf());
     EXPECT_TRUE(d.boxCollider1->enabled());
     EXPECT_TRUE(d.boxCollider2->enabled());
@@ -206,17 +206,17 @@ TEST(KeyFloater, AHiddenFloaterTakesEachLookWithoutFading) {
     l.rig.ratio(8);
     GameObject* ghost = l.gold()->findChild("TransitionShower");
     EXPECT_TRUE(ghost->activeSelf()) << "a shown floater fades";
-    EXPECT_EQ(spriteOf(ghost), itemSprite("key_gold", 16));
+    EXPECT_EQ(spriteOf(ghost), itemSprite("key_floater_gold", 16));
     l.rig.steps(26);
     l.walkIntoDoor();
     ASSERT_FALSE(l.gold()->activeSelf());
     auto* floater = l.gold()->getComponent<KeyFloater>();
     l.rig.ratio(4);
-    EXPECT_EQ(spriteOf(l.gold()), itemSprite("key_gold", 4));
+    EXPECT_EQ(spriteOf(l.gold()), itemSprite("key_floater_gold", 4));
     EXPECT_FALSE(ghost->activeSelf());
     EXPECT_EQ(l.rig.t.rt.tasks().countFor(floater), 0);
     l.rig.entity->EnableKeyFloaterGold(true);
-    EXPECT_EQ(spriteOf(l.gold()), itemSprite("key_gold", 4)) << "shown in the current look";
+    EXPECT_EQ(spriteOf(l.gold()), itemSprite("key_floater_gold", 4)) << "shown in the current look";
 }
 
 }  // namespace

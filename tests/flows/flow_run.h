@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -26,6 +27,17 @@ namespace fs = std::filesystem;
 
 /// The content root of the flows fixture: two levels on the shipped furniture.
 inline const fs::path kFixture = fs::path(RESOLUTE_FIXTURES) / "flows";
+
+/// The arguments of a headless run of a fixture scene for that many frames on that save
+/// folder, followed by `more`.
+inline std::vector<std::string> headless(const std::string& scene, int frames, const fs::path& save,
+                                         std::initializer_list<std::string> more = {}) {
+    std::vector<std::string> args = {
+        "--headless",           "--content",  kFixture.string(), "--scene", scene, "--frames",
+        std::to_string(frames), "--save-dir", save.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
 
 /// What one run of the game left behind.
 struct Run {

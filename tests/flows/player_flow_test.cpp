@@ -46,20 +46,9 @@ std::vector<nlohmann::json> play(const testing_support::TempDir& dir, const std:
                                  std::vector<std::string> extra = {}) {
     const fs::path replayFile = dir.write(name + ".replay", replay);
     const fs::path trace = dir.path() / (name + ".jsonl");
-    std::vector<std::string> args = {"--headless",
-                                     "--content",
-                                     kFixture.string(),
-                                     "--scene",
-                                     "FloorLevel",
-                                     "--frames",
-                                     std::to_string(frames),
-                                     "--save-dir",
-                                     (dir.path() / (name + "-save")).string(),
-                                     "--replay",
-                                     replayFile.string(),
-                                     "--trace",
-                                     trace.string(),
-                                     "--trace-frames"};
+    auto args = flow_run::headless(
+        "FloorLevel", frames, dir.path() / (name + "-save"),
+        {"--replay", replayFile.string(), "--trace", trace.string(), "--trace-frames"});
     args.insert(args.end(), extra.begin(), extra.end());
     const auto run = flow_run::runGame(args, dir.path() / (name + ".txt"));
     EXPECT_EQ(run.status, 0) << run.log;

@@ -49,17 +49,13 @@ struct Played {
     std::vector<std::string> problems;
 };
 
-Played play(const testing_support::TempDir& dir, const fs::path& save, const std::string& name,
-            std::vector<std::string> extra = {}) {
+Played play(const testing_support::TempDir& dir, const fs::path& save, const std::string& name) {
     const fs::path replay = dir.write("ratio.replay", kReplay);
     const fs::path trace = dir.path() / (name + ".jsonl");
-    std::vector<std::string> args = {"--headless", "--content", kFixture.string(), "--scene",
-                                     "RatioLevel", "--frames", std::to_string(kFrames),
-                                     "--save-dir", save.string(), "--replay", replay.string(),
-                                     "--trace", trace.string(), "--trace-frames",
-                                     // a small frame keeps the drawing cheap
-                                     "--width", "480", "--height", "270"};
-    args.insert(args.end(), extra.begin(), extra.end());
+    // A small frame keeps the drawing cheap.
+    const auto args = flow_run::headless("RatioLevel", kFrames, save,
+                                         {"--replay", replay.string(), "--trace", trace.string(),
+                                          "--trace-frames", "--width", "480", "--height", "270"});
     const auto run = flow_run::runGame(args, dir.path() / (name + ".txt"));
     EXPECT_EQ(run.status, 0) << run.log;
     Played p;
@@ -148,10 +144,10 @@ TEST(RatioFlow, AScreenshotInTheMiddleOfACrossFadeShowsBothRatioMapsBlended) {
         const fs::path file = dir.path() / ("shot" + std::to_string(frame) + ".png");
         const fs::path trace = dir.path() / ("trace" + std::to_string(frame) + ".jsonl");
         const auto run = flow_run::runGame(
-            {"--headless", "--content", kFixture.string(), "--scene", "RatioLevel", "--frames",
-             std::to_string(kAtRest + 1), "--save-dir", save.string(), "--replay", replay.string(),
-             "--trace", trace.string(), "--width", "480", "--height", "270", "--screenshot",
-             file.string() + "@" + std::to_string(frame)},
+            flow_run::headless(
+                "RatioLevel", kAtRest + 1, save,
+                {"--replay", replay.string(), "--trace", trace.string(), "--width", "480",
+                 "--height", "270", "--screenshot", file.string() + "@" + std::to_string(frame)}),
             dir.path() / "output.txt");
         EXPECT_EQ(run.status, 0) << run.log;
         bool changed = false;

@@ -52,6 +52,8 @@ WIRE = {
 }
 WIRE_BROKEN = {"we": 16, "ns": 17}
 WIRE_SOURCE = {"e": 15, "w": 20, "n": 21, "s": 22}
+# The thin gate's looks (sprites LOOK_R): solid or open.
+THIN_GATE_SHEET = "sprites/art/elements/thin_gate_3.json"
 
 # The background: the theme's three layers, riding with the camera and drifting against the
 # player's way within a box, the nearer the faster (units a second).
@@ -292,6 +294,11 @@ class Builder:
                 props.append({"name": "sceneName", "type": "string", "value": str(lv.next)})
             if leg.arg == "LevelCollection" and "LevelCollectionNumber" not in leg.fields:
                 props.append({"name": "LevelCollectionNumber", "type": "string", "value": lv.collectible})
+            if leg.arg == "ThinGate" and "disappearThreshold" in leg.fields and "sprites" not in leg.fields:
+                # The look follows the threshold: solid above it, open at and below it.
+                t = leg.fields["disappearThreshold"][1]
+                table = {str(r): f"{THIN_GATE_SHEET}#{'solid' if r > t else 'open'}_{r}" for r in RATIOS}
+                props.append({"name": "sprites", "type": "string", "value": json.dumps(table)})
             if leg.arg == "ResolutionRatio":
                 props.append({"name": "SpriteRenderer.sprite", "type": "file",
                               "value": f"../sprites/art/elements/ratio_pickup_{self.pickup_ratio(leg)}x.json#16"})

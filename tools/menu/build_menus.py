@@ -7,7 +7,8 @@
                                      menu) with the options screen beside it, and the on-screen
                                      pause key of touch devices.
 
-The layouts are kept here, in one place, rather than in thousands of lines of JSON; the files
+Every page has a MenuFocus, so the menus work with the keys and a controller alone (move to walk
+the focus and nudge sliders, confirm to click). The layouts are kept here, in one place, rather than in thousands of lines of JSON; the files
 are ordinary prefabs a designer may also edit (building again overwrites them).
 
 Run: /usr/bin/python3 tools/menu/build_menus.py [--content DIR]
@@ -92,6 +93,24 @@ def dim():
     return {"name": "Dim", "components": [stretch(), {"type": "Image", "color": DIM}]}
 
 
+def focus_marker():
+    # First among its siblings, so it is drawn behind the item it frames.
+    return {"name": "Focus", "components": [rect(), {"type": "Image", "color": CREAM,
+                                                     "raycastTarget": False}]}
+
+
+def focus(items):
+    return {"type": "MenuFocus", "marker": "./Focus", "items": ["./" + i for i in items]}
+
+
+def focus_input(page):
+    # The move and confirm actions of the page (a hidden page hears nothing).
+    return [{"action": "Move", "target": page, "component": "MenuFocus",
+             "operation": "OnMoveInput"},
+            {"action": "Confirm", "target": page, "component": "MenuFocus",
+             "operation": "OnConfirmInput"}]
+
+
 def slider(name, caption, y, flag):
     return {"name": name, "components": [
         rect((110, y), (560, 28)),
@@ -109,9 +128,14 @@ def slider(name, caption, y, flag):
             text("Caption", caption, (-450, 0), (300, 60), 36, alignment="middleRight")]}
 
 
+GENERAL_ITEMS = ["Master", "MusicVolume", "EffectsVolume", "Fullscreen", "PixelScaling",
+                 "ControlsButton", "Back"]
+
+
 def general_page():
     menu = "/OptionsMenu"
-    return {"name": "General", "components": [stretch()], "children": [
+    return {"name": "General", "components": [stretch(), focus(GENERAL_ITEMS)], "children": [
+        focus_marker(),
         text("Title", "Options", (0, 380), (900, 100), 66),
         slider("Master", "Master", 250, "_toggleMasterVolume"),
         slider("MusicVolume", "Music", 160, "_toggleMusic"),
@@ -143,11 +167,13 @@ def controls_page():
                 text("Caption", title, (-400, 0), (340, 56), 32, alignment="middleLeft"),
                 text("Keys", "-", (20, 0), (460, 56), 30, alignment="middleCenter"),
                 text("Buttons", "-", (410, 0), (320, 56), 30, alignment="middleCenter")]})
+    row_names = ["Row" + str(i + 1) for i in range(len(CONTROLS))]
     return {"name": "Controls", "active": False, "components": [
         stretch(),
-        {"type": "ControlsMenu", "hint": "./Hint",
-         "rows": [page + "/" + "Row" + str(i + 1) for i in range(len(CONTROLS))]}],
+        {"type": "ControlsMenu", "hint": "./Hint", "rows": [page + "/" + r for r in row_names]},
+        focus(row_names + ["Reset", "Back"])],
         "children": [
+            focus_marker(),
             text("Title", "Controls", (0, 390), (900, 90), 60),
             text("ActionHeading", "Action", (-400, 312), (340, 50), 30, alignment="middleLeft"),
             text("KeysHeading", "Keyboard", (20, 312), (460, 50), 30),
@@ -179,7 +205,9 @@ def options_menu():
                     {"type": "PlayerInput", "actions": [
                         {"action": "Back", "component": "OptionsMenu", "operation": "OnBackInput"},
                         {"action": "Pause", "component": "OptionsMenu",
-                         "operation": "OnBackInput"}]}],
+                         "operation": "OnBackInput"}]
+                        + focus_input("./Panel/Box/General")
+                        + focus_input("./Panel/Box/Controls")}],
                 "children": [{"name": "Panel", "active": False, "components": [stretch()],
                               "children": [
                                   dim(),
@@ -203,7 +231,7 @@ def pause_menu():
                      {"type": "PlayerInput", "actions": [
                          {"action": "Pause", "component": "PauseMenu", "operation": "Toggle"},
                          {"action": "Back", "component": "PauseMenu",
-                          "operation": "OnBackInput"}]}],
+                          "operation": "OnBackInput"}] + focus_input("./Panel/Box")}],
                  "children": [
                      # Touch devices have no Esc key: a pause key in the top right corner.
                      {"name": "PauseKey", "components": [
@@ -215,8 +243,10 @@ def pause_menu():
                          dim(),
                          {"name": "Box", "components": [
                              rect((0, 0), (760, 700)),
-                             {"type": "Image", "sprite": "sprites/frontend/panel.png"}],
+                             {"type": "Image", "sprite": "sprites/frontend/panel.png"},
+                             focus(["Resume", "Restart", "Options", "StartMenu"])],
                           "children": [
+                              focus_marker(),
                               text("Title", "Paused", (0, 240), (700, 110), 80),
                               button("Resume", "Resume", (0, 105),
                                      [call(menu, "PauseMenu", "Resume")]),

@@ -50,6 +50,7 @@ WIRE = {
     "we": 0, "ns": 1, "es": 2, "ws": 3, "ne": 4, "nw": 5, "wes": 6, "nwe": 7, "nse": 8, "nsw": 9,
     "nswe": 10, "w": 11, "e": 12, "n": 13, "s": 14,
 }
+WIRE_BY_SIDES = {frozenset(k): v for k, v in WIRE.items()}
 WIRE_BROKEN = {"we": 16, "ns": 17}
 WIRE_SOURCE = {"e": 15, "w": 20, "n": 21, "s": 22}
 # The thin gate's looks (sprites LOOK_R): solid or open.
@@ -121,6 +122,8 @@ class Builder:
         leg = self.legend_at(r, c)
         if leg and leg.kind == "terrain" and ratio in leg.ratios:
             return leg.arg
+        if leg and leg.kind == "wire" and "ground" in leg.flags:
+            return "ground"
         return None
 
     def ratio_layers(self, ratio, gids):
@@ -194,11 +197,11 @@ class Builder:
                         if linked(r + dr, c + dc))
         if kind == "break":
             # Broken at every ratio: the coarse tilesets draw the gap closed from 4x on.
-            return WIRE_BROKEN["ns" if sides in ("n", "s", "ns") else "we"]
+            return WIRE_BROKEN["ns" if set(sides) <= set("ns") and sides else "we"]
         if kind == "source":
             out = [d for d in sides if (r + {"n": -1, "s": 1}.get(d, 0), c + {"w": -1, "e": 1}.get(d, 0)) in wires]
             return WIRE_SOURCE[out[0] if out else "e"]
-        return WIRE.get(sides, WIRE["we"])
+        return WIRE_BY_SIDES.get(frozenset(sides), WIRE["we"])
 
     def circuits(self, gids):
         lv = self.level

@@ -28,6 +28,7 @@ and the layout itself, one character per tile, top row first:
     w  wire c                 a wire of the circuit drawn with c
     x  wire c break           the wire's gap: broken at 16x and 8x, joined at 4x and below
     s  wire c source          where the wire starts (at the silver lock)
+    W  wire c ground          a wire through solid ground (a wall, a ceiling); also with break
 
     map
     ....................
@@ -138,9 +139,12 @@ def _legend_line(line, where):
             raise SourceError(f"{where}: {kind} takes nothing more")
         return Legend(char, kind)
     if kind == "wire":
-        if not words or len(words[0]) != 1 or words[1:] not in ([], ["break"], ["source"]):
-            raise SourceError(f"{where}: a wire names its circuit's character, then optionally \"break\" or \"source\"")
-        return Legend(char, "wire", arg=words[0], flags=words[1:])
+        flags = words[1:]
+        if not words or len(words[0]) != 1 or any(f not in ("break", "source", "ground") for f in flags) \
+                or ("break" in flags and "source" in flags):
+            raise SourceError(f"{where}: a wire names its circuit's character, then optionally \"break\" or "
+                              f"\"source\", and \"ground\" when it runs through solid ground")
+        return Legend(char, "wire", arg=words[0], flags=flags)
     if not re.fullmatch(r"[A-Za-z][A-Za-z0-9_]*", kind):
         raise SourceError(f"{where}: \"{kind}\" is not a kind or a prefab name")
     fields = {}

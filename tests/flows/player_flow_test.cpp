@@ -120,6 +120,7 @@ TEST(PlayerFlow, PixRunsAtTheTunedSpeedAndAHeldJumpReachesTheTunedHeightATapFarL
 struct Rect {
     std::string name;
     float left = 0, top = 0, right = 0, bottom = 0;
+    std::string picture;  // the content path of the key's image, if it has one
     float cx() const { return (left + right) / 2; }
     float cy() const { return (top + bottom) / 2; }
     bool contains(float x, float y, float margin) const {
@@ -143,8 +144,10 @@ std::vector<Rect> onScreenKeys() {
     for (const auto& child : prefab["object"]["children"]) {
         const nlohmann::json* rect = nullptr;
         bool key = false;
+        std::string picture;
         for (const auto& c : child["components"]) {
             if (c.value("type", "") == "RectTransform") rect = &c;
+            if (c.value("type", "") == "Image") picture = c.value("sprite", "");
             key |= c.value("type", "") == "OnScreenButton";
         }
         if (!key || !rect) continue;
@@ -162,7 +165,7 @@ std::vector<Rect> onScreenKeys() {
         // Canvas units from the bottom-left to window pixels from the top-left.
         const float left = px - pivot[0] * sizeX, bottom = py - pivot[1] * sizeY;
         keys.push_back({child.value("name", ""), left * scale, (h - bottom - sizeY) * scale,
-                        (left + sizeX) * scale, (h - bottom) * scale});
+                        (left + sizeX) * scale, (h - bottom) * scale, picture});
     }
     return keys;
 }
@@ -213,6 +216,25 @@ TEST(PlayerFlow, WithTouchTheOnScreenKeysShowAndTheRightAndJumpKeysMoveAndLiftPi
     ASSERT_EQ(withKeys.texture->width(), kScreenW);
     ASSERT_EQ(withKeys.texture->height(), kScreenH);
     constexpr float kBand = 12;  // the band's width; the keys stand 30 pixels apart
+    // A key's own picture, stretched over its rectangle: where it is clear, or where it has the
+    // colour of the level behind it, the key shows without changing the picture.
+    std::vector<flow_run::Shot> pictures;
+    for (const Rect& r : keys)
+        pictures.push_back(r.picture.empty() ? flow_run::Shot{}
+                                             : flow_run::loadShot(kFixture / r.picture));
+    auto showsPicture = [&](std::size_t k, int x, int y) {
+        const flow_run::Shot& p = pictures[k];
+        if (!p) return false;
+        const Rect& r = keys[k];
+        const int tx =
+            static_cast<int>((x + 0.5f - r.left) * p.texture->width() / (r.right - r.left));
+        const int ty =
+            static_cast<int>((y + 0.5f - r.top) * p.texture->height() / (r.bottom - r.top));
+        if (tx < 0 || ty < 0 || tx >= p.texture->width() || ty >= p.texture->height()) return false;
+        if (engine::argbA(p.texture->pixel(tx, ty)) == 0)
+            return flow_run::channelDistance(withKeys.rgb(x, y), without.rgb(x, y)) <= 10;
+        return flow_run::channelDistance(withKeys.rgb(x, y), p.rgb(tx, ty)) <= 10;
+    };
     std::vector<int> inside(keys.size(), 0), changed(keys.size(), 0);
     std::vector<int> around(keys.size(), 0), changedAround(keys.size(), 0);
     for (int y = 0; y < kScreenH; ++y)
@@ -226,7 +248,7 @@ TEST(PlayerFlow, WithTouchTheOnScreenKeysShowAndTheRightAndJumpKeysMoveAndLiftPi
             for (std::size_t k = 0; k < keys.size(); ++k) {
                 if (keys[k].contains(px, py, -1)) {
                     ++inside[k];
-                    changed[k] += differs;
+                    changed[k] += differs || showsPicture(k, x, y);
                 } else if (!onAKey && keys[k].contains(px, py, kBand)) {
                     ++around[k];
                     changedAround[k] += differs;
@@ -236,6 +258,7 @@ TEST(PlayerFlow, WithTouchTheOnScreenKeysShowAndTheRightAndJumpKeysMoveAndLiftPi
     for (std::size_t k = 0; k < keys.size(); ++k) {
         ASSERT_GT(inside[k], 0) << keys[k].name << " lies on the screen";
         EXPECT_GT(changed[k], inside[k] * 9 / 10) << keys[k].name << " shows with --touch";
+        EXPECT_TRUE(keys[k].picture.empty() || pictures[k]) << pictures[k].error;
         EXPECT_GT(around[k], 0) << keys[k].name;
         EXPECT_EQ(changedAround[k], 0) << keys[k].name << " reaches past its rectangle";
     }

@@ -291,8 +291,11 @@ class Builder:
                                   f"draw it as a full block of \"{ch}\"")
                     taken.add((rr, c2))
             props = []
-            for name, (ptype, value) in leg.fields.items():
-                props.append({"name": name, "type": ptype, "value": value})
+            fields = dict(leg.fields)
+            title = fields.pop("name", ("string", leg.arg))[1]
+            for name, (ptype, value) in fields.items():
+                # Tiled keeps file properties relative to the map (content/levels).
+                props.append({"name": name, "type": ptype, "value": "../" + value if ptype == "file" else value})
             if leg.arg == "Exit" and "sceneName" not in leg.fields:
                 props.append({"name": "sceneName", "type": "string", "value": str(lv.next)})
             if leg.arg == "LevelCollection" and "LevelCollectionNumber" not in leg.fields:
@@ -305,7 +308,7 @@ class Builder:
             if leg.arg == "ResolutionRatio":
                 props.append({"name": "SpriteRenderer.sprite", "type": "file",
                               "value": f"../sprites/art/elements/ratio_pickup_{self.pickup_ratio(leg)}x.json#16"})
-            o = self.new_object(name=f"{leg.arg}", type=leg.arg, x=c * TILE, y=(r + h) * TILE,
+            o = self.new_object(name=title, type=leg.arg, x=c * TILE, y=(r + h) * TILE,
                                 width=w * TILE, height=h * TILE, properties=props)
             if tile is not None:
                 o["gid"] = gids["elements"] + tile["id"]

@@ -24,7 +24,8 @@ and the layout itself, one character per tile, top row first:
     P  start                  where Pix starts
     E  Exit                   any other word names a prefab (content/prefabs/NAME.json)
     K  Key lockedDoor=@D      fields: @X refers to the element drawn with X; "8" is text,
-                              8 an int, 1.5 a float, true/false a bool, [..] / {..} JSON
+                              8 an int, 1.5 a float, true/false a bool, [..] / {..} JSON,
+                              file:PATH a content file (SpriteRenderer.sprite=file:sprites/a.png)
     w  wire c                 a wire of the circuit drawn with c
     x  wire c break           the wire's gap: broken at 16x and 8x, joined at 4x and below
     s  wire c source          where the wire starts (at the silver lock)
@@ -96,6 +97,8 @@ def _value(text, where):
         if len(text) != 2:
             raise SourceError(f"{where}: a reference is @ and one character, got \"{text}\"")
         return ("object", text[1])
+    if text.startswith("file:"):
+        return ("file", text[5:])
     if text.startswith('"') and text.endswith('"') and len(text) >= 2:
         return ("string", text[1:-1])
     if text in ("true", "false"):

@@ -12,7 +12,6 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Set before the build too: the test lists are read by running the sanitized test programs.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-export LSAN_OPTIONS="suppressions=$PWD/tools/ci/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 
 # -O1 with line tables keeps the build short and the reports readable.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

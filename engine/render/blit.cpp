@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -44,7 +49,95 @@ inline int sampleIndex(int i, int n, int s) {
     return static_cast<int>((std::int64_t(2 * i + 1) * s) / (std::int64_t(2) * n));
 }
 
+// A texel as it goes over the destination, by the same rule as put(): its alpha a after the
+// modulation and its channels times a / 255. Drawing it is then dst = p + dst * (255 - a) / 255
+// on every channel, which is what blend() works out; 0 draws nothing, alpha 255 replaces.
+inline Argb prepared(Argb texel, const Modulation& m, bool plain) {
+    const unsigned sa = argbA(texel);
+    if (sa == 0) return 0;
+    unsigned r = argbR(texel), g = argbG(texel), b = argbB(texel), a = sa;
+    if (plain) {
+        if (sa == 255) return texel;
+    } else {
+        a = mul255(sa, m.a);
+        if (a == 0) return 0;
+        r = mul255(r, m.r);
+        g = mul255(g, m.g);
+        b = mul255(b, m.b);
+    }
+    return (Argb(a) << 24) | (Argb(mul255(r, a)) << 16) | (Argb(mul255(g, a)) << 8) |
+           Argb(mul255(b, a));
+}
+
+// One prepared pixel over a destination pixel.
+inline Argb over(Argb dst, Argb p) {
+    const unsigned ia = 255 - argbA(p);
+    return ((Argb(argbA(p)) + mul255(argbA(dst), ia)) << 24) |
+           ((Argb(argbR(p)) + mul255(argbR(dst), ia)) << 16) |
+           ((Argb(argbG(p)) + mul255(argbG(dst), ia)) << 8) |
+           (Argb(argbB(p)) + mul255(argbB(dst), ia));
+}
+
+// Room after a prepared row for fillRun's last store.
+constexpr std::size_t kRowSlack = 4;
+
+// n copies of a pixel; may write up to kRowSlack - 1 pixels past the end (runs are short:
+// a scaled-up texel is a few pixels wide).
+inline void fillRun(Argb* out, int n, Argb p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(p));
+    for (int i = 0; i < n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+#else
+    std::fill_n(out, n, p);
+#endif
+}
+
+// A row of prepared pixels over the destination; four at a time in 16-bit lanes, exactly as
+// over() rounds (the sums never pass 255).
+void overRow(Argb* d, const Argb* p, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i full = _mm_set1_epi16(255);
+    auto mix = [&](__m128i dst, __m128i src) {  // two pixels of 16-bit channels
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_sub_epi16(full, a)), half);
+        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        return _mm_add_epi16(src, t);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = mix(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi8(src, zero));
+        const __m128i hi = mix(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi8(src, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) d[i] = over(d[i], p[i]);
+}
+
 }  // namespace
+
+template <bool plain>
+void Blitter::prepareRow(const Argb* srow, const Modulation& tint) {
+    // Kinds of prepared pixels: 0 draws nothing, 1 replaces, 2 blends.
+    Argb* row = row_.data();
+    spans_.clear();
+    int x = 0, start = 0, kind = 0;
+    for (const Run& run : runs_) {
+        const Argb p = prepared(srow[run.column], tint, plain);
+        const int k = p == 0 ? 0 : argbA(p) == 255 ? 1 : 2;
+        if (k != kind) {
+            if (kind != 0) spans_.push_back({start, x - start, kind == 1});
+            kind = k;
+            start = x;
+        }
+        if (k != 0) fillRun(row + x, run.length, p);
+        x += run.length;
+    }
+    if (kind != 0) spans_.push_back({start, x - start, kind == 1});
+}
 
 void Blitter::draw(const BlitTarget& target, const Texture& texture, const BlitCommand& c) {
     if (c.angleDegrees != 0) {
@@ -68,18 +161,29 @@ void Blitter::draw(const BlitTarget& target, const Texture& texture, const BlitC
         else
             runs_.push_back({column, 1});
     }
+    // Each source row is prepared once into a row of the area's width, split into spans that
+    // replace the destination (copied) or blend over it (transparent texels make none); the
+    // destination rows a scaled-up texel row covers then only copy or blend those spans.
+    row_.resize(std::size_t(area.w) + kRowSlack);
+    int preparedRow = -1;
     for (int y = 0; y < area.h; ++y) {
         int v = sampleIndex(area.y + y - c.dest.y, c.dest.h, c.source.h);
         if (c.flipY) v = c.source.h - 1 - v;
-        const Argb* srow = src + std::size_t(c.source.y + v) * tw;
+        if (v != preparedRow) {
+            preparedRow = v;
+            const Argb* srow = src + std::size_t(c.source.y + v) * tw;
+            if (plain)
+                prepareRow<true>(srow, c.tint);
+            else
+                prepareRow<false>(srow, c.tint);
+        }
         Argb* d = target.pixels + std::size_t(area.y + y) * target.pitch + area.x;
-        for (const Run& run : runs_) {
-            const Argb texel = srow[run.column];
-            if (plain && argbA(texel) == 255)
-                std::fill_n(d, run.length, texel);
-            else if (argbA(texel) != 0)
-                for (int i = 0; i < run.length; ++i) put(d[i], texel, c.tint, plain);
-            d += run.length;
+        for (const Span& s : spans_) {
+            if (s.opaque)
+                std::memcpy(d + s.start, row_.data() + s.start,
+                            std::size_t(s.length) * sizeof(Argb));
+            else
+                overRow(d + s.start, row_.data() + s.start, s.length);
         }
     }
 }
@@ -132,12 +236,18 @@ void Blitter::drawTurned(const BlitTarget& target, const Texture& texture, const
 void Blitter::fill(const BlitTarget& target, const PixelRect& area, Modulation m) {
     if (area.empty() || !m.visible) return;
     const Argb solid = packArgb(m.r, m.g, m.b, 255);
+    // A see-through colour blends as a prepared pixel, a few at a time (see overRow).
+    const Argb p = (Argb(m.a) << 24) | (Argb(mul255(m.r, m.a)) << 16) |
+                   (Argb(mul255(m.g, m.a)) << 8) | Argb(mul255(m.b, m.a));
+    Argb line[64];
+    std::fill_n(line, 64, p);
     for (int y = area.y; y < area.y + area.h; ++y) {
         Argb* row = target.pixels + std::size_t(y) * target.pitch + area.x;
         if (m.a == 255) {
-            std::fill_n(row, area.w, solid);
+            fillRun(row, area.w & ~3, solid);  // whole groups of four, then the rest
+            std::fill_n(row + (area.w & ~3), area.w & 3, solid);
         } else {
-            for (int x = 0; x < area.w; ++x) row[x] = blend(row[x], m.r, m.g, m.b, m.a);
+            for (int x = 0; x < area.w; x += 64) overRow(row + x, line, std::min(64, area.w - x));
         }
     }
 }

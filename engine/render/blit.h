@@ -37,10 +37,19 @@ class Blitter {
 
   private:
     void drawTurned(const BlitTarget& target, const Texture& texture, const BlitCommand& c);
+    // Fills row_ and spans_ from one source row through runs_.
+    template <bool plain>
+    void prepareRow(const Argb* sourceRow, const Modulation& tint);
     struct Run {
         int column, length;
     };
-    std::vector<Run> runs_;  // destination columns by source column, reused
+    struct Span {
+        int start, length;
+        bool opaque;  // copied; otherwise blended
+    };
+    std::vector<Run> runs_;    // destination columns by source column, reused
+    std::vector<Argb> row_;    // one source row made ready to draw, reused
+    std::vector<Span> spans_;  // the parts of row_ that draw something, reused
 };
 
 }  // namespace engine

@@ -70,6 +70,16 @@ bool convertToMixFormat(const void* pcm, std::size_t bytes, SDL_AudioFormat form
         std::memcpy(out.data(), pcm, bytes);
         return true;
     }
+    // 16-bit stereo at the mix rate, what the game ships, only needs scaling: the very numbers
+    // SDL's converter makes (x / 32768 is exact in float), at a fraction of its time.
+    if (format == AUDIO_S16SYS && channels == kMixChannels && rate == kMixRate) {
+        const auto* in = static_cast<const Sint16*>(pcm);
+        out.resize(frames * kMixChannels);
+        float* o = out.data();
+        for (std::size_t i = 0; i < out.size(); ++i)
+            o[i] = static_cast<float>(in[i]) * (1.0f / 32768.0f);
+        return true;
+    }
 
     SDL_AudioStream* stream = SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate,
                                                  AUDIO_F32SYS, kMixChannels, kMixRate);

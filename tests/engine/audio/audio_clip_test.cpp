@@ -116,6 +116,27 @@ INSTANTIATE_TEST_SUITE_P(
                       WavCase{"Pcm16Stereo96k", 2, 96000, WavSampleFormat::Pcm16}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// 16-bit samples at the mix rate are only scaled: each comes out as sample / 32768 exactly,
+// the number SDL's converter gives, the extremes and the smallest steps included.
+TEST(AudioWavExactTest, Pcm16StereoAtTheMixRateIsScaledExactly) {
+    const int values[] = {-32767, -12345, -1, 0, 1, 2, 12345, 32767};
+    std::vector<float> pcm;
+    for (int v : values) {
+        pcm.push_back(static_cast<float>(v) / 32767.0f);
+        pcm.push_back(static_cast<float>(-v) / 32767.0f);
+    }
+    const auto bytes =
+        encodeWav(pcm.data(), std::size(values), 2, kMixRate, WavSampleFormat::Pcm16);
+    const AudioClipLoad load = AudioClip::loadMemory(bytes.data(), bytes.size(), "exact.wav");
+    ASSERT_TRUE(load) << load.error;
+    ASSERT_EQ(load.clip->lengthSamples(), std::int64_t(std::size(values)));
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        EXPECT_EQ(load.clip->data()[2 * i], static_cast<float>(values[i]) / 32768.0f) << values[i];
+        EXPECT_EQ(load.clip->data()[2 * i + 1], static_cast<float>(-values[i]) / 32768.0f)
+            << values[i];
+    }
+}
+
 // --- Ogg Vorbis -----------------------------------------------------------------------------
 
 struct OggCase {

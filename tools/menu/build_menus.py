@@ -20,10 +20,19 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.normpath(os.path.join(HERE, "..", "..", "content"))
 
-CREAM = [0.957, 0.886, 0.745, 1]
 INK = [0.11, 0.125, 0.204, 1]
+GOLD = [0.788, 0.541, 0.173, 1]
 DIM = [0.03, 0.035, 0.06, 0.62]
-ROW = [0.11, 0.125, 0.204, 0.55]
+ROW = [0.639, 0.675, 0.753, 0.45]
+
+# The art's pictures (content/ui/, drawn at a few canvas units a texel: see tools/art/README.md).
+# The pause menu is drawn at 5 units a texel; the options screen's panel, larger to hold the
+# controls page, at 7, its blank buttons 6 wide and 4 high (whole units, so every texel stays
+# sharp). A button shows the picture of its state (ButtonSprites) rather than a tint.
+UI = "ui/"
+PAUSE_SCALE = 5
+PANEL_SCALE = 7
+WIDE_BUTTON = (96 * 6, 24 * 4)
 
 BUTTON_TINTS = {
     "normalColor": [1, 1, 1, 1],
@@ -57,7 +66,7 @@ def stretch():
     return rect(anchor=(0, 0), anchor_max=(1, 1))
 
 
-def text(name, value, pos, size, font_size, color=CREAM, alignment="middleCenter"):
+def text(name, value, pos, size, font_size, color=INK, alignment="middleCenter"):
     return {"name": name, "components": [
         rect(pos, size),
         {"type": "Text", "text": value, "fontSize": font_size, "alignment": alignment,
@@ -71,12 +80,33 @@ def label(value, font_size=38, color=INK):
          "color": color}]}
 
 
-def button(name, caption, pos, on_click, size=(520, 88), font_size=38):
+def state_pictures(base, states=("hover", "pressed", "disabled")):
+    keys = {"hover": "highlightedSprite", "pressed": "pressedSprite", "disabled": "disabledSprite"}
+    return dict({"type": "ButtonSprites"}, **{keys[s]: base + s + ".png" for s in states})
+
+
+WHITE_TINTS = {k: [1, 1, 1, 1] for k in ("normalColor", "highlightedColor", "pressedColor",
+                                         "disabledColor")}
+
+
+def button(name, caption, pos, on_click, size=WIDE_BUTTON, font_size=34):
+    """A blank art button with a text caption."""
     return {"name": name, "components": [
         rect(pos, size),
-        {"type": "Image", "sprite": "sprites/frontend/button.png"},
-        dict({"type": "Button", "onClick": on_click}, **BUTTON_TINTS)],
+        {"type": "Image", "sprite": UI + "button_normal.png"},
+        dict({"type": "Button", "onClick": on_click}, **WHITE_TINTS),
+        state_pictures(UI + "button_")],
         "children": [label(caption, font_size)]}
+
+
+def art_button(name, art_label, pos, on_click, scale=PAUSE_SCALE):
+    """An art button whose picture carries its label (ui/buttons/button_LABEL_STATE.png)."""
+    base = UI + "buttons/button_" + art_label + "_"
+    return {"name": name, "components": [
+        rect(pos, (96 * scale, 24 * scale)),
+        {"type": "Image", "sprite": base + "normal.png"},
+        dict({"type": "Button", "onClick": on_click}, **WHITE_TINTS),
+        state_pictures(base)]}
 
 
 def call(target, component, operation, argument=None):
@@ -95,7 +125,7 @@ def dim():
 
 def focus_marker():
     # First among its siblings, so it is drawn behind the item it frames.
-    return {"name": "Focus", "components": [rect(), {"type": "Image", "color": CREAM,
+    return {"name": "Focus", "components": [rect(), {"type": "Image", "color": GOLD,
                                                      "raycastTarget": False}]}
 
 
@@ -112,19 +142,20 @@ def focus_input(page):
 
 
 def slider(name, caption, y, flag):
+    # 5 units a texel: a track of 96 x 6 texels, a handle of 7 x 14.
     return {"name": name, "components": [
-        rect((110, y), (560, 28)),
-        {"type": "Image", "sprite": "sprites/frontend/slider_track.png"},
+        rect((110, y), (480, 30)),
+        {"type": "Image", "sprite": UI + "slider_track.png"},
         {"type": "Slider", "value": 0.8, "handleRect": "./Handle", "fillRect": "./Fill"},
         {"type": "VolumeSlider", "_slider": ".", flag: True}],
         "children": [
             {"name": "Fill", "components": [
                 rect(anchor=(0, 0), anchor_max=(0.8, 1)),
-                {"type": "Image", "sprite": "sprites/frontend/slider_fill.png",
+                {"type": "Image", "sprite": UI + "slider_fill.png",
                  "raycastTarget": False}]},
             {"name": "Handle", "components": [
-                rect(size=(28, 60), anchor=(0.8, 0), anchor_max=(0.8, 1)),
-                {"type": "Image", "sprite": "sprites/frontend/slider_handle.png"}]},
+                rect(size=(35, 40), anchor=(0.8, 0), anchor_max=(0.8, 1)),
+                {"type": "Image", "sprite": UI + "slider_handle.png"}]},
             text("Caption", caption, (-450, 0), (300, 60), 36, alignment="middleRight")]}
 
 
@@ -136,17 +167,17 @@ def general_page():
     menu = "/OptionsMenu"
     return {"name": "General", "components": [stretch(), focus(GENERAL_ITEMS)], "children": [
         focus_marker(),
-        text("Title", "Options", (0, 380), (900, 100), 66),
-        slider("Master", "Master", 250, "_toggleMasterVolume"),
-        slider("MusicVolume", "Music", 160, "_toggleMusic"),
-        slider("EffectsVolume", "Effects", 70, "_toggleEffects"),
-        button("Fullscreen", "Fullscreen: Off", (0, -45),
-               [call(menu, "OptionsMenu", "ToggleFullscreen")], size=(640, 88), font_size=36),
-        button("PixelScaling", "Pixel-perfect scaling: Off", (0, -150),
-               [call(menu, "OptionsMenu", "ToggleIntegerScaling")], size=(640, 88), font_size=36),
-        button("ControlsButton", "Controls", (0, -255),
-               [call(menu, "OptionsMenu", "ShowControls")], size=(640, 88)),
-        button("Back", "Back", (0, -370), [call(menu, "OptionsMenu", "Back")], size=(640, 88)),
+        text("Title", "Options", (0, 300), (900, 100), 66),
+        slider("Master", "Master", 225, "_toggleMasterVolume"),
+        slider("MusicVolume", "Music", 150, "_toggleMusic"),
+        slider("EffectsVolume", "Effects", 75, "_toggleEffects"),
+        button("Fullscreen", "Fullscreen: Off", (0, -15),
+               [call(menu, "OptionsMenu", "ToggleFullscreen")], font_size=32),
+        button("PixelScaling", "Pixel-perfect scaling: Off", (0, -121),
+               [call(menu, "OptionsMenu", "ToggleIntegerScaling")], font_size=32),
+        button("ControlsButton", "Controls", (0, -227),
+               [call(menu, "OptionsMenu", "ShowControls")]),
+        button("Back", "Back", (0, -333), [call(menu, "OptionsMenu", "Back")]),
     ]}
 
 
@@ -154,11 +185,11 @@ def controls_page():
     menu = "/OptionsMenu"
     page = "/OptionsMenu/Panel/Box/Controls"
     rows = []
-    top, step = 245, 64
+    top, step = 190, 56
     for i, (title, action, direction) in enumerate(CONTROLS):
         name = "Row" + str(i + 1)
         rows.append({"name": name, "components": [
-            rect((0, top - i * step), (1180, 56)),
+            rect((0, top - i * step), (1180, 52)),
             {"type": "Image", "color": ROW},
             dict({"type": "Button", "onClick": [call(None, "RemapRow", "Choose")]}, **BUTTON_TINTS),
             {"type": "RemapRow", "action": action, "direction": direction, "title": title,
@@ -174,16 +205,15 @@ def controls_page():
         focus(row_names + ["Reset", "Back"])],
         "children": [
             focus_marker(),
-            text("Title", "Controls", (0, 390), (900, 90), 60),
-            text("ActionHeading", "Action", (-400, 312), (340, 50), 30, alignment="middleLeft"),
-            text("KeysHeading", "Keyboard", (20, 312), (460, 50), 30),
-            text("ButtonsHeading", "Controller", (410, 312), (320, 50), 30),
+            text("Title", "Controls", (0, 300), (900, 90), 60),
+            text("ActionHeading", "Action", (-400, 245), (340, 50), 30, alignment="middleLeft"),
+            text("KeysHeading", "Keyboard", (20, 245), (460, 50), 30),
+            text("ButtonsHeading", "Controller", (410, 245), (320, 50), 30),
         ] + rows + [
-            text("Hint", "", (0, -280), (1160, 60), 28),
-            button("Reset", "Reset to defaults", (-300, -375),
-                   [call(page, "ControlsMenu", "ResetToDefaults")], size=(520, 88), font_size=34),
-            button("Back", "Back", (300, -375), [call(menu, "OptionsMenu", "Back")],
-                   size=(520, 88)),
+            text("Hint", "", (0, -252), (1160, 60), 28),
+            button("Reset", "Reset to defaults", (-300, -320),
+                   [call(page, "ControlsMenu", "ResetToDefaults")]),
+            button("Back", "Back", (300, -320), [call(menu, "OptionsMenu", "Back")]),
         ]}
 
 
@@ -212,8 +242,8 @@ def options_menu():
                               "children": [
                                   dim(),
                                   {"name": "Box", "components": [
-                                      rect((0, 0), (1300, 940)),
-                                      {"type": "Image", "sprite": "sprites/frontend/panel.png"}],
+                                      rect((0, 0), (200 * PANEL_SCALE, 124 * PANEL_SCALE)),
+                                      {"type": "Image", "sprite": UI + "panel.png"}],
                                    "children": [general_page(), controls_page()]}]}]}}
 
 
@@ -235,27 +265,28 @@ def pause_menu():
                  "children": [
                      # Touch devices have no Esc key: a pause key in the top right corner.
                      {"name": "PauseKey", "components": [
-                         rect((-40, -40), (110, 110), anchor=(1, 1), pivot=(1, 1)),
-                         {"type": "Image", "sprite": "sprites/frontend/button.png"},
-                         {"type": "OnScreenButton", "action": "Pause"}],
+                         rect((-40, -40), (128, 128), anchor=(1, 1), pivot=(1, 1)),
+                         {"type": "Image", "sprite": UI + "level_button_normal.png"},
+                         {"type": "OnScreenButton", "action": "Pause"},
+                         state_pictures(UI + "level_button_", ("pressed",))],
                       "children": [label("II", 48)]},
                      {"name": "Panel", "active": False, "components": [stretch()], "children": [
                          dim(),
                          {"name": "Box", "components": [
-                             rect((0, 0), (760, 700)),
-                             {"type": "Image", "sprite": "sprites/frontend/panel.png"},
+                             # The panel's picture carries the title "PAUSED".
+                             rect((0, 0), (200 * PAUSE_SCALE, 150 * PAUSE_SCALE)),
+                             {"type": "Image", "sprite": UI + "pause_panel.png"},
                              focus(["Resume", "Restart", "Options", "StartMenu"])],
                           "children": [
                               focus_marker(),
-                              text("Title", "Paused", (0, 240), (700, 110), 80),
-                              button("Resume", "Resume", (0, 105),
-                                     [call(menu, "PauseMenu", "Resume")]),
-                              button("Restart", "Restart level", (0, -5),
-                                     [call(menu, "PauseMenu", "Restart")]),
-                              button("Options", "Options", (0, -115),
-                                     [call(menu, "PauseMenu", "OpenOptions")]),
-                              button("StartMenu", "Back to start menu", (0, -225),
-                                     [call(menu, "PauseMenu", "BackToStart")]),
+                              art_button("Resume", "resume", (0, 145),
+                                         [call(menu, "PauseMenu", "Resume")]),
+                              art_button("Restart", "restart", (0, 5),
+                                         [call(menu, "PauseMenu", "Restart")]),
+                              art_button("Options", "options", (0, -135),
+                                         [call(menu, "PauseMenu", "OpenOptions")]),
+                              art_button("StartMenu", "menu", (0, -275),
+                                         [call(menu, "PauseMenu", "BackToStart")]),
                           ]}]}]},
                 {"prefab": "prefabs/options_menu.json"}]}
 

@@ -43,10 +43,12 @@ void UISystem::collectCanvases() {
             canvases_.push_back(c);
         return true;
     });
-    // Stable: canvases of equal order keep scene order.
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+    // Stable, so canvases of equal order keep scene order; an insertion sort, as stable_sort
+    // takes a scratch buffer from the heap on every call and this runs several times a frame.
+    for (std::size_t i = 1; i < canvases_.size(); ++i)
+        for (std::size_t j = i;
+             j > 0 && canvases_[j]->sortingOrder < canvases_[j - 1]->sortingOrder; --j)
+            std::swap(canvases_[j], canvases_[j - 1]);
 }
 
 namespace {

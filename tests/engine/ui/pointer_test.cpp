@@ -117,6 +117,11 @@ TEST(PointerEvents, AHigherSortingOrderCanvasIsOnTop) {
     EXPECT_EQ(w.ui->raycast({960, 540})->name, "High");
     overlay->sortingOrder = 0;
     EXPECT_EQ(w.ui->raycast({960, 540})->name, "Low");
+    overlay->sortingOrder = 1;  // the same order: the later canvas in the scene is on top
+    EXPECT_EQ(w.ui->raycast({960, 540})->name, "High");
+    overlay->sortingOrder = -3;
+    w.canvas->sortingOrder = -3;
+    EXPECT_EQ(w.ui->raycast({960, 540})->name, "High");
 }
 
 TEST(Buttons, AClickIsAReleaseOverTheButtonThatTookThePress) {

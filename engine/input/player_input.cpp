@@ -17,7 +17,18 @@ static Registration<PlayerInput> reg(
 void input_link::playerInput() {}
 
 namespace {
-using OpTable = std::map<std::pair<std::string, std::string>, InputOperations::Fn, std::less<>>;
+// By type, then operation; a lookup by views of the names copies neither (it runs on every
+// input event).
+struct NamePairLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        const std::string_view at = a.first, bt = b.first;
+        if (at != bt) return at < bt;
+        return std::string_view(a.second) < std::string_view(b.second);
+    }
+};
+using OpTable = std::map<std::pair<std::string, std::string>, InputOperations::Fn, NamePairLess>;
 OpTable& table() {
     static OpTable t;
     return t;
@@ -55,7 +66,7 @@ void InputOperations::add(const std::string& typeName, const std::string& operat
 
 const InputOperations::Fn* InputOperations::find(std::string_view typeName,
                                                  std::string_view operation) {
-    auto it = table().find(std::make_pair(std::string(typeName), std::string(operation)));
+    auto it = table().find(std::pair<std::string_view, std::string_view>(typeName, operation));
     return it == table().end() ? nullptr : &it->second;
 }
 

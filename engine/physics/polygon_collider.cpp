@@ -41,19 +41,29 @@ std::vector<Vec2> PolygonCollider2D::path(int i) const {
 }
 
 void PolygonCollider2D::buildShapes(ShapeSink& sink) const {
-    std::vector<std::vector<Vec2>> pieces;
-    std::vector<Vec2> shifted;
-    for (int i = 0; i < pathCount(); ++i) {
-        shifted = *localPath(i);
-        for (Vec2& v : shifted) v = v + offset;
-        if (!convexPieces(shifted, kMaxPieceVertices, pieces)) {
-            log::error("PolygonCollider2D on \"" + gameObject().path() + "\": path " +
-                       std::to_string(i) +
-                       " is not a simple polygon with an area (it crosses itself or is flat)");
-            continue;
+    // The pieces follow from the paths and the offset alone, not from where the object stands:
+    // a collider rebuilt because its object moved or turned (the player facing about) reuses
+    // them instead of splitting its paths again.
+    const std::uint64_t digest = shapeDigest();
+    if (!piecesBuilt_ || digest != piecesDigest_) {
+        piecesBuilt_ = true;
+        piecesDigest_ = digest;
+        pieces_.clear();
+        std::vector<std::vector<Vec2>> split;
+        std::vector<Vec2> shifted;
+        for (int i = 0; i < pathCount(); ++i) {
+            shifted = *localPath(i);
+            for (Vec2& v : shifted) v = v + offset;
+            if (!convexPieces(shifted, kMaxPieceVertices, split)) {
+                log::error("PolygonCollider2D on \"" + gameObject().path() + "\": path " +
+                           std::to_string(i) +
+                           " is not a simple polygon with an area (it crosses itself or is flat)");
+                continue;
+            }
+            for (auto& piece : split) pieces_.push_back(std::move(piece));
         }
-        for (auto& piece : pieces) sink.polygon(piece.data(), static_cast<int>(piece.size()));
     }
+    for (auto& piece : pieces_) sink.polygon(piece.data(), static_cast<int>(piece.size()));
 }
 
 std::uint64_t PolygonCollider2D::shapeDigest() const {

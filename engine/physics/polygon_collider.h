@@ -27,6 +27,11 @@ class PolygonCollider2D : public Collider2D {
 
   private:
     const std::vector<Vec2>* localPath(int i) const;
+
+    // The convex pieces of every path, kept for the shape digest they were split for.
+    mutable std::vector<std::vector<Vec2>> pieces_;
+    mutable std::uint64_t piecesDigest_ = 0;
+    mutable bool piecesBuilt_ = false;
 };
 
 }  // namespace engine

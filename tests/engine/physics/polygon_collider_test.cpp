@@ -114,3 +114,23 @@ TEST(PolygonCollider, PathsThatCannotBeFilledAreReportedAndLeftOut) {
     EXPECT_EQ(w.physics.overlapCircle({1.5f, 1}, 0.05f), nullptr);
     EXPECT_EQ(w.physics.overlapCircle({5.5f, 0.5f}, 0.05f), poly);
 }
+
+TEST(PolygonCollider, ATurnedObjectKeepsItsShapeAndAChangedPathIsSplitAnew) {
+    World w;
+    GameObject* o = w.object("Wall", {0, 0});
+    auto* poly = add<PolygonCollider2D>(o, [](PolygonCollider2D& p) {
+        p.points = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};  // an L
+    });
+    EXPECT_EQ(w.physics.overlapCircle({0.5f, 2.5f}, 0.05f), poly);     // the arm
+    EXPECT_EQ(w.physics.overlapCircle({2.5f, 2.5f}, 0.05f), nullptr);  // the notch
+    // Turned about y, the L faces the other way.
+    o->transform.localEulerAngles = {0, 180, 0};
+    w.steps(1);
+    EXPECT_EQ(w.physics.overlapCircle({-0.5f, 2.5f}, 0.05f), poly);
+    EXPECT_EQ(w.physics.overlapCircle({-2.5f, 2.5f}, 0.05f), nullptr);
+    EXPECT_EQ(w.physics.overlapCircle({0.5f, 2.5f}, 0.05f), nullptr);
+    // New points: the notch is filled.
+    poly->points = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
+    w.steps(1);
+    EXPECT_EQ(w.physics.overlapCircle({-2.5f, 2.5f}, 0.05f), poly);
+}

@@ -1,5 +1,5 @@
-// The level checker: a fixture level is broken one way at a time and each breach is reported
-// with its file and object.
+// The level checker: the shipped game keeps the level contract; a fixture level is broken one
+// way at a time and each breach is reported with its file and object.
 #include "app/level_check.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +64,19 @@ json& object(json& doc, const std::string& name) {
     throw std::runtime_error("no object " + name);
 }
 }  // namespace
+
+TEST(LevelCheck, ShippedGameKeepsTheLevelContract) {
+    Checker c(fs::path(RESOLUTE_SOURCE_DIR) / "content");
+    EXPECT_EQ(c.run(), 0) << c.report.str();
+    // Every level of the build list was looked at as a level.
+    int levels = 0;
+    for (const std::string& name : c.rt.scenes().buildList())
+        if (name.rfind("Level", 0) == 0 && name != "Level11") ++levels;
+    EXPECT_GE(levels, 10);
+    EXPECT_NE(c.report.str().find("(" + std::to_string(levels) + " levels): 0 problems"),
+              std::string::npos)
+        << c.report.str();
+}
 
 TEST(LevelCheck, BrokenReferenceInAMapIsReportedWithTheMapAndTheObject) {
     Checker c(kFixture);

@@ -1,5 +1,6 @@
 #include "engine/level/map_section.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -144,8 +145,22 @@ struct Converter {
     bool mapObject(const Object& o, Vec2 layerOffset, Json& out, const std::string& layerWhere) {
         const std::string where = layerWhere + ": object " + std::to_string(o.id) +
                                   (o.name.empty() ? "" : " \"" + o.name + "\"");
-        if (o.type.empty()) return fail(where, "has no type (class): it must name a prefab");
-        const std::string prefab = kPrefabFolder + o.type + ".json";
+        // A tile object inherits its tile's type and custom properties, as Tiled shows them
+        // (Tiled saves only what the object itself sets).
+        const tiled::TileInfo* tile = nullptr;
+        if (o.shape == ObjectShape::Tile)
+            if (const tiled::Tileset* ts = tiled::tilesetForGid(map, o.gid))
+                tile = ts->tile(static_cast<int>(o.gid) - ts->firstGid);
+        const std::string kind = !o.type.empty() ? o.type : tile ? tile->type : std::string();
+        std::vector<Property> properties = tile ? tile->properties.list : std::vector<Property>{};
+        for (const Property& p : o.properties.list) {
+            auto same = std::find_if(properties.begin(), properties.end(),
+                                     [&](const Property& q) { return q.name == p.name; });
+            if (same != properties.end()) *same = p;
+            else properties.push_back(p);
+        }
+        if (kind.empty()) return fail(where, "has no type (class): it must name a prefab");
+        const std::string prefab = kPrefabFolder + kind + ".json";
         std::vector<std::string> types;
         if (!prefabComponents(prefab, types, where)) return false;
         out = {{"prefab", prefab}, {"id", "tiled:" + std::to_string(o.id)}, {"components", Json::array()}};
@@ -167,7 +182,7 @@ struct Converter {
                 pts.push_back(Json::array({p.x - at.x, p.y - at.y}));
             componentOverride(out, "PolygonCollider2D")["points"] = pts;
         }
-        for (const Property& p : o.properties.list) {
+        for (const Property& p : properties) {
             const std::string pwhere = where + ": property \"" + p.name + "\"";
             if (p.name == "name") {
                 out["name"] = p.value;

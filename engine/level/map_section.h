@@ -7,7 +7,8 @@
 //     property "physicsLayer" (int) sets the object's layer; the layer's opacity is the
 //     tilemap's starting alpha;
 //   - an object layer becomes an object holding one prefab instance per map object: the
-//     object's type (class) names the prefab "prefabs/TYPE.json"; it is placed at the
+//     object's type (class) names the prefab "prefabs/TYPE.json" (a tile object inherits its
+//     tile's type and custom properties, its own overriding them); it is placed at the
 //     object's centre (a point: the point; a polygon: its origin); a rectangle's size becomes
 //     the size of the prefab's BoxCollider2D and a polygon's points the path of its
 //     PolygonCollider2D; every custom property sets a field: "Component.field" names the

@@ -96,8 +96,7 @@ class Builder:
     def _load_elements_tileset(self):
         path = os.path.join(self.content, "levels", "tilesets", "elements.tsj")
         with open(path) as f:
-            doc = json.load(f)
-        return {t["type"]: t for t in doc["tiles"]}
+            return json.load(f)["tiles"]
 
     def tilesets(self):
         """(firstgid by name, the map's tileset list)."""
@@ -242,12 +241,25 @@ class Builder:
     # -- elements --------------------------------------------------------------------------
 
     def footprint(self, leg):
-        key = leg.arg
-        if key == "ResolutionRatio":
-            key = "ResolutionRatio" + str(self.pickup_ratio(leg))
-        t = self.elements_ts.get(key)
-        if not t:
+        """The elements tile an element is shown (and set up) with, and the tiles it covers: of
+        the tiles of its prefab, the one whose properties agree best with the element's fields
+        (a tile object inherits its tile's properties, so none may contradict them)."""
+        if leg.arg == "ResolutionRatio":
+            self.pickup_ratio(leg)
+
+        def agreement(tile):
+            score = 0
+            for p in tile.get("properties", []):
+                mine = leg.fields.get(p["name"])
+                same = mine is not None and (str(mine[1]) == str(p["value"]) or
+                                             (p["type"] == "file" and str(p["value"]).endswith(str(mine[1]))))
+                score += 1 if same else -1
+            return score
+
+        tiles = [t for t in self.elements_ts if t["type"] == leg.arg]
+        if not tiles:
             return None, (1, 1)
+        t = max(tiles, key=agreement)
         return t, (max(1, t["imagewidth"] // TILE), max(1, t["imageheight"] // TILE))
 
     def pickup_ratio(self, leg):

@@ -115,6 +115,14 @@ void startRecordingSites() {
     g_recording.store(true);
 }
 
+int recordedSites() {
+    return std::min(g_recorded.load(), kMaxRecords);
+}
+
+void forgetRecordedSince(int mark) {
+    if (mark < recordedSites()) g_recorded.store(mark);
+}
+
 namespace {
 
 // The function name without its parameter list ("engine::Foo::bar(int) const" ->
@@ -141,6 +149,7 @@ bool uninteresting(const std::string& name) {
                                             "??",
                                             "malloc",
                                             "(anonymous namespace)::allocate",
+                                            "(anonymous namespace)::noteAllocation",
                                             "bench::",
                                             "nlohmann::"};
     for (const char* p : kPrefixes)

@@ -21,6 +21,10 @@ struct AllocationSite {
 
 /// Starts recording the call stacks of the main thread's allocations (up to a fixed number).
 void startRecordingSites();
+/// How many stacks are recorded so far (a mark for forgetRecordedSince).
+int recordedSites();
+/// Forgets the stacks recorded after the mark (a frame that does not count).
+void forgetRecordedSince(int mark);
 /// Stops recording and returns the sites, most frequent first, each with up to `depth` frames.
 std::vector<AllocationSite> stopRecordingSites(int depth = 4);
 

@@ -5,6 +5,10 @@
 #   ./setup.sh test                 build and run every test (on CI, CI=true: then also the
 #                                   sanitizer build's tests and the bounded fuzz runs)
 #   ./setup.sh build                build only
+#   ./setup.sh bench [options]      build and measure every shipped level against its budgets
+#                                   (bench/level_bench, pinned to one core; prints the table)
+#   ./setup.sh soak [options]       build and let a seeded bot play every level for 100,000
+#                                   frames (bench/soak; --frames N, --seed S)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -56,6 +60,19 @@ case "$mode" in
             echo "fuzzing: $((SECONDS - step)) s"
         fi
         ;;
+    bench)
+        export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+        # One core, away from core 0 where the system's interrupts land; BENCH_CPU picks another.
+        cpu="${BENCH_CPU:-$(( $(nproc) > 2 ? 2 : 0 ))}"
+        if command -v taskset >/dev/null; then
+            exec taskset -c "$cpu" ./build/bench/level_bench "$@"
+        fi
+        exec ./build/bench/level_bench "$@"
+        ;;
+    soak)
+        export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+        exec ./build/bench/soak "$@"
+        ;;
     run)
         if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
             echo "No display found: playing the built-in demo headless."
@@ -65,7 +82,7 @@ case "$mode" in
         exec ./build/resolute "$@"
         ;;
     *)
-        echo "usage: $0 [run|test|build] [options]" >&2
+        echo "usage: $0 [run|test|build|bench|soak] [options]" >&2
         exit 2
         ;;
 esac

@@ -406,9 +406,8 @@ class Builder:
                 {"type": "GameController", "avaliableResolutionRatios": lv.ratios,
                  "startResolutionRatio": lv.start}]},
             {"name": "PlayerAndFloater", "transform": {"position": self.start_position()}},
-            {"name": "Interface", "children": [{"name": "MidAdaption", "children": [
-                {"name": "LevelName", "components": [
-                    {"type": "Text", "text": f"{lv.number}  {lv.name}".strip()}]}]}]},
+            {"name": "Interface", "children": [{"name": "LevelName", "components": [
+                {"type": "Text", "text": f"{lv.number}  {lv.name}".strip()}]}]},
         ]
         if lv.music == "quiet":
             overrides.append({"name": "Music", "active": False})

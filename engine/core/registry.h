@@ -9,7 +9,9 @@
 //   });
 #pragma once
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -233,6 +235,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
             }
         } else if (!j.is_number()) {
             ctx.error = "expected a number, got " + describeJson(j);
+            return false;
+        } else if (std::abs(j.get<double>()) > static_cast<double>(std::numeric_limits<T>::max())) {
+            ctx.error = describeJson(j) + " is too large for this field";
             return false;
         }
         out = j.get<T>();

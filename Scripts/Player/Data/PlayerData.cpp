@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +30,11 @@ bool readFloat(const Json& doc, const char* key, float& out, bool positive, std:
     if (positive ? v <= 0 : v < 0) {
         error = std::string(key) + ": expected a number " +
                 (positive ? "above 0" : "of 0 or more") + ", got " + engine::describeJson(*it);
+        return false;
+    }
+    // A tuning value is kept as a float: one too large for it would be infinite.
+    if (v > std::numeric_limits<float>::max()) {
+        error = std::string(key) + ": " + engine::describeJson(*it) + " is too large";
         return false;
     }
     out = static_cast<float>(v);

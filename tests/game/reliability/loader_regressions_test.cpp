@@ -20,3 +20,14 @@ TEST(PlayerDataRegression, NumberOverflowIsAClearError) {
 }
 
 }  // namespace
+
+// A tuning value that fits a double but not a float was kept as infinity and written back as
+// null (found by the fuzzer); it is refused with its key.
+TEST(PlayerDataRegression, ValueBeyondAFloatIsRefused) {
+    testing_support::TestRuntime t(std::filesystem::path(RESOLUTE_FIXTURES) / "regressions");
+    std::string error;
+    EXPECT_EQ(t.rt.assets().get<PlayerData>("float_overflow.json", error), nullptr);
+    EXPECT_NE(error.find("float_overflow.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("jumpVelocity"), std::string::npos) << error;
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}

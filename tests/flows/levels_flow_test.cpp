@@ -129,6 +129,10 @@ struct Solution {
     bool collect;
 };
 
+void PrintTo(const Solution& s, std::ostream* os) {
+    *os << "Level" << s.level << (s.collect ? ", collectible replay" : ", solution replay");
+}
+
 std::string solutionName(const testing::TestParamInfo<Solution>& info) {
     return "Level" + std::to_string(info.param.level) +
            (info.param.collect ? "Collectible" : "Exit");

@@ -65,13 +65,15 @@ struct Converter {
         // One tileset per tile layer: the one its first tile comes from.
         const tiled::Tileset* set = nullptr;
         Json tiles = Json::array(), flips = Json::array();
-        bool anyFlip = false;
+        tiles.get_ref<Json::array_t&>().reserve(layer.gids.size());
+        // Flips are listed only for a layer that has any.
+        const bool anyFlip =
+            std::any_of(layer.flips.begin(), layer.flips.end(), [](auto f) { return f != 0; });
+        if (anyFlip) flips.get_ref<Json::array_t&>().reserve(layer.gids.size());
         for (std::size_t i = 0; i < layer.gids.size(); ++i) {
             uint32_t gid = layer.gids[i];
             tiles.push_back(gid);
-            int f = i < layer.flips.size() ? layer.flips[i] : 0;
-            flips.push_back(f);
-            anyFlip |= f != 0;
+            if (anyFlip) flips.push_back(i < layer.flips.size() ? int(layer.flips[i]) : 0);
             if (gid == 0) continue;
             const tiled::Tileset* ts = tiled::tilesetForGid(map, gid);
             if (!set) set = ts;
@@ -272,22 +274,40 @@ bool mapToSceneObjects(Runtime& runtime, const tiled::Map& map, const std::strin
     return true;
 }
 
-void registerMapSection() {
-    SceneLoader::registerSection("map", [](const Json& value, LoadContext& ctx) {
-        if (!value.is_string()) return ctx.fail("\"map\" must name a map file (e.g. \"levels/level1.tmj\")");
-        const std::string path = value.get<std::string>();
-        fs::path file;
-        std::string error;
-        if (!ctx.runtime.assets().resolve(path, file, error)) return ctx.fail(error);
+namespace {
+// A map made into scene objects, kept in the game's asset cache: a level that loads again
+// (a restart after a death, a later visit) is built from it without reading and converting
+// its map once more.
+struct ConvertedMap {
+    Json objects;
+};
+}  // namespace
+
+template <>
+struct AssetLoader<ConvertedMap> {
+    static std::shared_ptr<ConvertedMap> load(Runtime& rt, const fs::path& file,
+                                              const std::string& name, std::string& error) {
         auto map = tiled::loadMap(file.string(), error);
         if (!map) {
             // Name the map as the scene does: by its content path.
             const std::string full = file.string();
-            if (auto at = error.find(full); at != std::string::npos) error.replace(at, full.size(), path);
-            return ctx.fail(error);
+            if (auto at = error.find(full); at != std::string::npos) error.replace(at, full.size(), name);
+            return nullptr;
         }
-        Json objects;
-        if (!mapToSceneObjects(ctx.runtime, *map, path, objects, error)) return ctx.fail(error);
+        auto out = std::make_shared<ConvertedMap>();
+        if (!mapToSceneObjects(rt, *map, name, out->objects, error)) return nullptr;
+        return out;
+    }
+};
+
+void registerMapSection() {
+    SceneLoader::registerSection("map", [](const Json& value, LoadContext& ctx) {
+        if (!value.is_string()) return ctx.fail("\"map\" must name a map file (e.g. \"levels/level1.tmj\")");
+        const std::string path = value.get<std::string>();
+        std::string error;
+        const auto converted = ctx.runtime.assets().get<ConvertedMap>(path, error);
+        if (!converted) return ctx.fail(error);
+        const Json& objects = converted->objects;
         const std::string savedFile = ctx.file;
         ctx.file = path;
         for (const Json& o : objects) {

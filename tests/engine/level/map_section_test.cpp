@@ -98,6 +98,27 @@ TEST(MapSection, GroupsTileLayersAndObjectsWithPropertiesAndReferences) {
     EXPECT_FLOAT_EQ(b->transform.position().y, 3.0f);
 }
 
+// A level that loads again (a restart) is built from the map read the first time, with its
+// references made anew for the new objects.
+TEST(MapSection, ALevelLoadedAgainIsBuiltFromTheMapReadTheFirstTime) {
+    TempDir content;
+    std::filesystem::create_directories(content.path() / "sprites");
+    writeLevel(content, mapText());
+    TestRuntime t(content.path());
+    t.rt.scenes().setBuildList({"Level"});
+    ASSERT_NE(t.rt.scenes().loadNow("Level"), nullptr);
+    content.write("levels/test.tmj", "not a map any more");
+    LogCapture log;
+    ASSERT_NE(t.rt.scenes().loadNow("Level"), nullptr)
+        << (log.lines().empty() ? "" : log.lines()[0].text);
+    GameObject* a = t.rt.find("Elements/A");
+    GameObject* b = t.rt.find("Elements/B");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->getComponent<Marker>()->partner, b);
+    EXPECT_EQ(b->getComponent<Marker>()->partner, a);
+    EXPECT_EQ(t.rt.find("SceneMaps/Tilemaps_16x")->getComponent<Tilemap>()->tileAt(1, 1), 3);
+}
+
 TEST(MapSection, BrokenMapsAreNamedWithTheirPlace) {
     struct Case {
         std::string map;

@@ -1,8 +1,10 @@
 #include "app/level_check.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>

@@ -51,7 +51,10 @@ run_target() {
     local dict="fuzz/dict/$t.dict"
     [ -f "$dict" ] || dict="fuzz/dict/json.dict"
     # The first folder collects what the run finds; the seeds stay as they are.
-    "./build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
+    # A fixed seed makes a run explore the same inputs in the same order, so a slower machine
+    # tries a prefix of what a faster one tried: CI fails on what the code does, not on luck.
+    "./build-fuzz/fuzz/fuzz_$t" -seed="${RESOLUTE_FUZZ_SEED:-1}" -max_total_time="$seconds" \
+        -timeout=30 -rss_limit_mb=2560 \
         -print_final_stats=1 -dict="$dict" -artifact_prefix="$findings/" "$work" "fuzz/corpus/$t" \
         >"build-fuzz/logs/$t.log" 2>&1
 }

@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define RESOLUTE_BLIT_AVX2 1
+#endif
 
 namespace engine {
 
@@ -92,9 +96,44 @@ inline void fillRun(Argb* out, int n, Argb p) {
 #endif
 }
 
+// Texels made ready to draw, n at once: the numbers prepared() gives, four at a time in 16-bit
+// lanes (one formula for every alpha: 255 keeps the texel, 0 gives 0).
+template <bool plain>
+void prepareTexels(const Argb* in, Argb* out, int n, const Modulation& m) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i tint = _mm_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b);
+    auto mul = [&](__m128i x, __m128i y) {  // mul255 on every lane
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    auto prep = [&](__m128i c) {  // two pixels of 16-bit channels
+        if constexpr (!plain) c = mul(c, tint);
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+        return _mm_or_si128(_mm_andnot_si128(alphaLanes, mul(c, a)), _mm_and_si128(alphaLanes, a));
+    };
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        // Four clear texels (most of a sparse layer) are clear after any tint.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, alphaBytes), zero)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), zero);
+            continue;
+        }
+        const __m128i lo = prep(_mm_unpacklo_epi8(v, zero));
+        const __m128i hi = prep(_mm_unpackhi_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) out[i] = prepared(in[i], m, plain);
+}
+
 // A row of prepared pixels over the destination; four at a time in 16-bit lanes, exactly as
 // over() rounds (the sums never pass 255).
-void overRow(Argb* d, const Argb* p, int n) {
+void overRowSse2(Argb* d, const Argb* p, int n) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -117,6 +156,42 @@ void overRow(Argb* d, const Argb* p, int n) {
     for (; i < n; ++i) d[i] = over(d[i], p[i]);
 }
 
+#if RESOLUTE_BLIT_AVX2
+// The same, eight at a time, on processors that have AVX2 (a fade blends whole screens).
+__attribute__((target("avx2"))) void overRowAvx2(Argb* d, const Argb* p, int n) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i full = _mm256_set1_epi16(255);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        // Unpacking and packing both work within each 128-bit half, so pixels keep their order.
+        __m256i out[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i s16 =
+                h ? _mm256_unpackhi_epi8(src, zero) : _mm256_unpacklo_epi8(src, zero);
+            const __m256i d16 =
+                h ? _mm256_unpackhi_epi8(dst, zero) : _mm256_unpacklo_epi8(dst, zero);
+            const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+            __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(full, a)), half);
+            t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+            out[h] = _mm256_add_epi16(s16, t);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(out[0], out[1]));
+    }
+    overRowSse2(d + i, p + i, n - i);
+}
+#endif
+
+void overRow(Argb* d, const Argb* p, int n) {
+#if RESOLUTE_BLIT_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return overRowAvx2(d, p, n);
+#endif
+    overRowSse2(d, p, n);
+}
+
 }  // namespace
 
 template <bool plain>
@@ -124,9 +199,19 @@ void Blitter::prepareRow(const Argb* srow, const Modulation& tint) {
     // Kinds of prepared pixels: 0 draws nothing, 1 replaces, 2 blends.
     Argb* row = row_.data();
     spans_.clear();
+    // A tinted row has its source columns (in order, either way round) made ready at once; an
+    // untinted texel is mostly kept or dropped as it is.
+    const Argb* ready = srow;
+    if constexpr (!plain) {
+        const int first = std::min(runs_.front().column, runs_.back().column);
+        const int count = std::max(runs_.front().column, runs_.back().column) - first + 1;
+        texels_.resize(std::size_t(count));
+        prepareTexels<plain>(srow + first, texels_.data(), count, tint);
+        ready = texels_.data() - first;
+    }
     int x = 0, start = 0, kind = 0;
     for (const Run& run : runs_) {
-        const Argb p = prepared(srow[run.column], tint, plain);
+        const Argb p = plain ? prepared(srow[run.column], tint, true) : ready[run.column];
         const int k = p == 0 ? 0 : argbA(p) == 255 ? 1 : 2;
         if (k != kind) {
             if (kind != 0) spans_.push_back({start, x - start, kind == 1});

@@ -47,9 +47,10 @@ class Blitter {
         int start, length;
         bool opaque;  // copied; otherwise blended
     };
-    std::vector<Run> runs_;    // destination columns by source column, reused
-    std::vector<Argb> row_;    // one source row made ready to draw, reused
-    std::vector<Span> spans_;  // the parts of row_ that draw something, reused
+    std::vector<Run> runs_;     // destination columns by source column, reused
+    std::vector<Argb> texels_;  // the texels of one source row made ready to draw, reused
+    std::vector<Argb> row_;     // one source row made ready to draw, reused
+    std::vector<Span> spans_;   // the parts of row_ that draw something, reused
 };
 
 }  // namespace engine

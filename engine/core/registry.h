@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -229,8 +230,25 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
     static const char* name() { return std::is_integral_v<T> ? "int" : "float"; }
     static bool read(const Json& j, T& out, FieldContext& ctx) {
         if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer() && !(j.is_number_float() && j.get<double>() == (long long)j.get<double>())) {
+            // Converting a number the field cannot hold is undefined: check before converting.
+            bool whole = j.is_number_integer(), fits = false;
+            if (j.is_number_unsigned()) {
+                fits = std::in_range<T>(j.get<std::uint64_t>());
+            } else if (whole) {
+                fits = std::in_range<T>(j.get<std::int64_t>());
+            } else if (j.is_number_float()) {
+                const double d = j.get<double>();
+                whole = std::isfinite(d) && std::trunc(d) == d;
+                // Exclusive top 2^digits and, when signed, inclusive bottom -2^digits: both exact.
+                const double top = std::ldexp(1.0, std::numeric_limits<T>::digits);
+                fits = whole && d < top && d >= (std::is_signed_v<T> ? -top : 0.0);
+            }
+            if (!whole) {
                 ctx.error = "expected an integer, got " + describeJson(j);
+                return false;
+            }
+            if (!fits) {
+                ctx.error = describeJson(j) + " is out of range for this field";
                 return false;
             }
         } else if (!j.is_number()) {

@@ -74,6 +74,32 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const testing::TestParamInfo<JsonLoader>& info) { return std::string(info.param.name); });
 
+// A whole number an int field cannot hold is refused with the file, the object, the component
+// and the field, instead of being converted (undefined for a double, another number for a long
+// integer).
+TEST(IntFieldRange, NumbersTheFieldCannotHoldAreRefused) {
+    struct Case {
+        const char* scene;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"HugeTile",
+                  "scenes/HugeTile.json: object \"Ground\": component \"Tilemap\": field "
+                  "\"tiles\": entry 1: 1e+308 is out of range for this field"},
+             Case{"OrderBeyondInt",
+                  "scenes/OrderBeyondInt.json: object \"Sign\": component "
+                  "\"SpriteRenderer\": field \"sortingOrder\": 3000000000 is out "
+                  "of range for this field"},
+         }) {
+        SCOPED_TRACE(c.scene);
+        testing_support::TestRuntime t(kRegressions);
+        engine::LogCapture log;
+        EXPECT_EQ(t.rt.scenes().loadNow(c.scene), nullptr);
+        EXPECT_TRUE(log.contains(c.error, engine::LogLevel::Error))
+            << (log.lines().empty() ? "(nothing logged)" : log.lines().back().text);
+    }
+}
+
 // A runtime made without a save folder keeps its preferences in memory: nothing is read from or
 // written to the working folder (a "prefs.txt" used to appear there).
 TEST(InMemoryPreferences, NeverTouchTheWorkingFolder) {

@@ -291,7 +291,8 @@ struct AssetLoader<ConvertedMap> {
         if (!map) {
             // Name the map as the scene does: by its content path.
             const std::string full = file.string();
-            if (auto at = error.find(full); at != std::string::npos) error.replace(at, full.size(), name);
+            if (auto at = error.find(full); at != std::string::npos)
+                error.replace(at, full.size(), name);
             return nullptr;
         }
         auto out = std::make_shared<ConvertedMap>();

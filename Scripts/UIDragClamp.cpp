@@ -58,6 +58,7 @@ void UIDragClamp::playSound(const char* key) const {
 }
 
 void UIDragClamp::Init() {
+    initialised_ = true;
     GameData& data = GameData::Instance();
     for (engine::RectTransform* mark : ScaleRectTransforms) {
         if (!mark) continue;
@@ -122,6 +123,7 @@ void UIDragClamp::onEndDrag(const engine::PointerEvent&) {
 }
 
 void UIDragClamp::step(bool forward) {
+    if (!initialised_) return;
     GameData& data = GameData::Instance();
     const int current = data.resolutionRatio;
     const int n = static_cast<int>(ScaleRectTransforms.size());

@@ -24,9 +24,11 @@ class UIDragClamp : public engine::Component, public engine::PointerHandler {
 
     /// Shows or hides the marks after the enable table and puts the handle on the first mark.
     void Init();
-    /// Steps to the nearest selectable mark before the current ratio's, playing "7".
+    /// Steps to the nearest selectable mark before the current ratio's, playing "7"; nothing
+    /// before Init.
     void ScaleUp();
-    /// Steps to the nearest selectable mark after the current ratio's, playing "8".
+    /// Steps to the nearest selectable mark after the current ratio's, playing "8"; nothing
+    /// before Init.
     void ScaleDown();
     /// Moves the handle to the mark of that name, without sound or ratio change.
     void setPosition(const std::string& ratio);
@@ -44,4 +46,8 @@ class UIDragClamp : public engine::Component, public engine::PointerHandler {
     int ratioOf(const engine::RectTransform& mark) const;
     void playSound(const char* key) const;
     void step(bool forward);
+
+    // Set by Init. Until then the ratio state is the previous level's (the frame a level
+    // loads, before its controller's first frame), so a step would act on the wrong marks.
+    bool initialised_ = false;
 };

@@ -110,6 +110,25 @@ TEST(SelectorStepEdge, WithTheRatioOnNoMarkNothingHappens) {
     EXPECT_TRUE(trace.lines.empty());
 }
 
+// The frame a level loads (a restart after a death), a ratio key reaches the new selector
+// before the new controller's first frame has set the level up: the ratio state is still the
+// old level's, so the step is dropped and the level starts at its own ratio.
+TEST(SelectorStepEdge, AStepBeforeTheLevelIsSetUpIsDropped) {
+    Selector s({16, 8, 4, 2, 1}, 2);
+    ASSERT_NE(s.rt().scenes().loadNow("RatioLevel"), nullptr);
+    TraceRecorder trace;
+    engine::LogCapture log;
+    s.selector().ScaleDown();
+    s.selector().ScaleUp();
+    EXPECT_EQ(s.data().resolutionRatio, 2);
+    EXPECT_TRUE(trace.of("ratio").empty());
+    EXPECT_TRUE(trace.of("sound").empty());
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+    s.frames(1);
+    EXPECT_EQ(s.data().resolutionRatio, s.controller().startResolutionRatio);
+    EXPECT_EQ(s.activeMaps(), std::vector<int>{s.controller().startResolutionRatio});
+}
+
 TEST(SelectorDrag, TheHandleFollowsThePointerBetweenTheFirstAndTheNextToLastMark) {
     Selector s({16, 8, 4, 2, 1}, 16);
     const float between = (s.onScreen(8).x + s.onScreen(4).x) / 2 + 13;

@@ -50,7 +50,11 @@ void memory(double& rss, double& peak) {
     }
 }
 
-// What a level looks like just after it started: compared round by round.
+// The name of the sound manager's objects for world sounds (prefabs/scene_sound.json).
+constexpr const char* kSceneSound = "SceneSound";
+
+// What a level looks like just after it started: compared round by round. Tasks without an
+// owner (the level manager's scene switch in flight) are checked once the game is quiet.
 struct Sample {
     int round = 0;
     int objects = 0;
@@ -58,7 +62,20 @@ struct Sample {
     int assets = 0;
     double rss = 0, peak = 0;
     long frame = 0;
+    std::map<std::string, int> names;   // live objects by name, to tell what grew
+    std::map<std::string, int> owners;  // timed tasks by owner ("object: Component")
 };
+
+// The names that are more numerous in b than in a, with the difference.
+std::string grown(const std::map<std::string, int>& a, const std::map<std::string, int>& b) {
+    std::string out;
+    for (const auto& [name, n] : b) {
+        auto it = a.find(name);
+        const int before = it == a.end() ? 0 : it->second;
+        if (n > before) out += (out.empty() ? "" : ", ") + name + " +" + std::to_string(n - before);
+    }
+    return out;
+}
 
 struct Counts {
     long levelStarts = 0, otherScenes = 0, deaths = 0, forcedDeaths = 0, ratioChanges = 0,
@@ -74,9 +91,13 @@ class Bot {
     }
 
     void onScene(const std::string& name) {
+        // A visit of a level lasts through its restarts (a death loads it again).
+        if (name != scene_) {
+            visitFrame_ = 0;
+            switchAskedAt_ = -1;
+        }
         scene_ = name;
         sceneFrame_ = 0;
-        switchAskedAt_ = -1;
         paused_ = false;
         releaseAll();
         const auto& levels = rig_.levels();
@@ -97,11 +118,12 @@ class Bot {
 
     void beforeFrame(long frame) {
         ++sceneFrame_;
+        ++visitFrame_;
         if (sampleDue_ && sceneFrame_ == 3) takeSample(frame);
         const auto& levels = rig_.levels();
         const bool inLevel = std::find(levels.begin(), levels.end(), scene_) != levels.end();
         const long stay = inLevel ? visitFrames_ : 300;
-        if (sceneFrame_ > stay && (switchAskedAt_ < 0 || frame - switchAskedAt_ > 600)) {
+        if (visitFrame_ > stay && (switchAskedAt_ < 0 || frame - switchAskedAt_ > 600)) {
             switchAskedAt_ = frame;
             releaseAll();
             if (paused_) unpause();
@@ -114,6 +136,11 @@ class Bot {
     }
 
     long visitFrames() const { return visitFrames_; }
+    /// Lets go of every key and stops playing.
+    void stop() {
+        releaseAll();
+        if (paused_) unpause();
+    }
     int rounds() const { return round_ + 1; }
     Counts counts;
     std::map<std::string, std::vector<Sample>> samples;
@@ -136,10 +163,23 @@ class Bot {
         Sample s;
         s.round = round_;
         s.objects = rt.objectCount();
-        s.tasks = rt.tasks().count();
+        s.tasks = rt.tasks().count() - rt.tasks().countFor(nullptr);
         s.assets = rt.assets().size();
         s.frame = frame;
         memory(s.rss, s.peak);
+        rt.visitObjects(
+            [&](engine::GameObject& o) {
+                ++s.names[o.name];
+                // A world sound's own object goes by itself after its clip (a jump pressed
+                // as the level appears plays one): not part of what the level starts with.
+                if (o.name == kSceneSound) --s.objects;
+                for (auto& c : o.components())
+                    if (const int n = rt.tasks().countFor(c.get()))
+                        s.owners[o.name + ": " + (c->type() ? c->type()->name : "?")] += n;
+                return true;
+            },
+            true);
+
         samples[scene_].push_back(s);
         if (firstLevel.empty()) {
             firstLevel = scene_;
@@ -220,7 +260,7 @@ class Bot {
     std::mt19937_64 gen_;
     long visitFrames_ = 1000;
     std::string scene_, lastLevel_;
-    long sceneFrame_ = 0, switchAskedAt_ = -1;
+    long sceneFrame_ = 0, visitFrame_ = 0, switchAskedAt_ = -1;
     int round_ = 0;
     bool started_ = false, sampleDue_ = false, paused_ = false, pendingRelease_ = false;
     int moveLeft_ = 0, jumpLeft_ = 0, pauseLeft_ = 0;
@@ -302,6 +342,10 @@ int main(int argc, char** argv) {
         bot.beforeFrame(f);
         rig.frame();
     }
+    // Hands off for five seconds: every switch in flight ends and its routine with it.
+    bot.stop();
+    for (int f = 0; f < 300; ++f) rig.frame();
+    const int ownerless = rig.runtime().tasks().countFor(nullptr);
     const double seconds = bench::now() - start;
     engine::trace::setSink(nullptr);
     engine::log::removeSink(logSink);
@@ -347,17 +391,22 @@ int main(int argc, char** argv) {
         std::printf("  %-10s %7zu %7d > %-6d %6d > %-5d %5d > %-5d %9.1f > %-8.1f\n", level.c_str(),
                     v.size(), a.objects, z.objects, a.tasks, z.tasks, b.assets, z.assets, b.rss,
                     z.rss);
-        int maxObjects = 0, maxTasks = 0;
+        const Sample* most = &a;
+        const Sample* busiest = &a;
         for (const Sample& s : v) {
-            maxObjects = std::max(maxObjects, s.objects);
-            maxTasks = std::max(maxTasks, s.tasks);
+            if (s.objects > most->objects) most = &s;
+            if (s.tasks > busiest->tasks) busiest = &s;
         }
-        if (maxObjects > a.objects)
+        if (most->objects > a.objects)
             problems.push_back(level + ": live objects grew from " + std::to_string(a.objects) +
-                               " to " + std::to_string(maxObjects) + " at its start");
-        if (maxTasks > a.tasks)
+                               " to " + std::to_string(most->objects) + " at its start (frame " +
+                               std::to_string(most->frame) + ": " + grown(a.names, most->names) +
+                               ")");
+        if (busiest->tasks > a.tasks)
             problems.push_back(level + ": timed tasks grew from " + std::to_string(a.tasks) +
-                               " to " + std::to_string(maxTasks) + " at its start");
+                               " to " + std::to_string(busiest->tasks) + " at its start (frame " +
+                               std::to_string(busiest->frame) + ": " +
+                               grown(a.owners, busiest->owners) + ")");
         if (second != v.end()) {
             if (z.assets > b.assets)
                 problems.push_back(level + ": cached assets grew from " + std::to_string(b.assets) +
@@ -368,6 +417,10 @@ int main(int argc, char** argv) {
         }
     }
     if (bot.rounds() < 3) problems.push_back("fewer than three rounds of the levels");
+    if (ownerless)
+        problems.push_back(std::to_string(ownerless) +
+                           " timed tasks without an owner still run five quiet seconds after "
+                           "the last input");
     std::printf("\n");
     for (const std::string& p : problems) std::printf("  PROBLEM: %s\n", p.c_str());
     std::printf("  RESULT: %s\n", problems.empty() ? "PASS" : "FAIL");

@@ -325,9 +325,31 @@ def set_small(small, x, y, name, alpha=OPAQUE):
 # --- files ------------------------------------------------------------------------------------
 
 def save_png(path, img):
-    """Writes an RGBA PNG, creating the folder."""
+    """Writes a PNG, creating the folder: indexed (exact palette, alpha in tRNS) when the picture
+    has at most 256 colours, as nearly all of ours do, else RGBA. An indexed picture inflates to a
+    quarter of the bytes, so the game decodes it several times faster (the ending comic's pages
+    load in a few milliseconds instead of tens)."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    Image.fromarray(np.ascontiguousarray(img), "RGBA").save(path, optimize=True)
+    img = np.ascontiguousarray(img)
+    h, w = img.shape[:2]
+    flat = img.reshape(-1, 4)
+    colours, index = np.unique(flat, axis=0, return_inverse=True)
+    if len(colours) > 256:
+        Image.fromarray(img, "RGBA").save(path, optimize=True)
+        return
+    # Opaque colours last, so the tRNS chunk (alphas up to the last translucent entry) stays short.
+    order = np.lexsort((colours[:, 2], colours[:, 1], colours[:, 0], colours[:, 3] == 255))
+    rank = np.empty(len(order), dtype=np.int64)
+    rank[order] = np.arange(len(order))
+    colours = colours[order]
+    indexed = Image.fromarray(rank[index.reshape(-1)].reshape(h, w).astype(np.uint8), "P")
+    indexed.putpalette(colours[:, :3].astype(np.uint8).tobytes())
+    alphas = colours[:, 3].astype(np.uint8)
+    translucent = np.nonzero(alphas < 255)[0]
+    if len(translucent):
+        indexed.save(path, optimize=False, transparency=alphas[:translucent[-1] + 1].tobytes())
+    else:
+        indexed.save(path, optimize=False)
 
 
 def write_json(path, obj):

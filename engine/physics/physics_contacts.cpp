@@ -3,6 +3,8 @@
 // steps, then turned into enter / stay / exit notifications once it is unlocked.
 #include <box2d/box2d.h>
 
+#include <algorithm>
+
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -40,9 +42,27 @@ PhysicsWorld::PairKey PhysicsWorld::keyOf(const Collider2D& a, const Collider2D&
     return a.serial_ < b.serial_ ? PairKey{a.serial_, b.serial_} : PairKey{b.serial_, a.serial_};
 }
 
+namespace {
+template <class Pairs, class Key>
+auto lowerBound(Pairs& pairs, const Key& key) {
+    return std::lower_bound(pairs.begin(), pairs.end(), key,
+                            [](const auto& entry, const Key& k) { return entry.first < k; });
+}
+}  // namespace
+
+PhysicsWorld::ContactPair* PhysicsWorld::findPair(const PairKey& key) {
+    auto it = lowerBound(pairs_, key);
+    return it != pairs_.end() && it->first == key ? &it->second : nullptr;
+}
+
+const PhysicsWorld::ContactPair* PhysicsWorld::findPair(const PairKey& key) const {
+    auto it = lowerBound(pairs_, key);
+    return it != pairs_.end() && it->first == key ? &it->second : nullptr;
+}
+
 bool PhysicsWorld::touching(const Collider2D& a, const Collider2D& b) const {
-    auto it = pairs_.find(keyOf(a, b));
-    return it != pairs_.end() && it->second.touching > 0;
+    const ContactPair* pair = findPair(keyOf(a, b));
+    return pair && pair->touching > 0;
 }
 
 void PhysicsWorld::contactBegan(b2Contact* contact) {
@@ -51,7 +71,10 @@ void PhysicsWorld::contactBegan(b2Contact* contact) {
     Collider2D* ca = colliderOf(fa);
     Collider2D* cb = colliderOf(fb);
     if (!ca || !cb || ca == cb) return;
-    auto [it, fresh] = pairs_.try_emplace(keyOf(*ca, *cb));
+    const PairKey key = keyOf(*ca, *cb);
+    auto it = lowerBound(pairs_, key);
+    const bool fresh = it == pairs_.end() || it->first != key;
+    if (fresh) it = pairs_.insert(it, {key, ContactPair{}});
     ContactPair& pair = it->second;
     PairSides& s = pair.sides;
     if (fresh) {
@@ -73,23 +96,24 @@ void PhysicsWorld::contactEnded(b2Contact* contact) {
     const Collider2D* ca = colliderOf(contact->GetFixtureA());
     const Collider2D* cb = colliderOf(contact->GetFixtureB());
     if (!ca || !cb) return;
-    auto it = pairs_.find(keyOf(*ca, *cb));
-    if (it != pairs_.end() && it->second.touching > 0) --it->second.touching;
+    ContactPair* pair = findPair(keyOf(*ca, *cb));
+    if (pair && pair->touching > 0) --pair->touching;
 }
 
 void PhysicsWorld::contactUpdated(b2Contact* contact) {
     const Collider2D* ca = colliderOf(contact->GetFixtureA());
     const Collider2D* cb = colliderOf(contact->GetFixtureB());
     if (!ca || !cb) return;
-    auto it = pairs_.find(keyOf(*ca, *cb));
-    if (it == pairs_.end() || it->second.sides.trigger) return;
-    PairSides& s = it->second.sides;
+    ContactPair* pair = findPair(keyOf(*ca, *cb));
+    if (!pair || pair->sides.trigger) return;
+    PairSides& s = pair->sides;
     snapshot(contact, ca == s.a, s.normal, s.point, s.velocityA, s.velocityB);
 }
 
 void PhysicsWorld::collectEvents() {
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        ContactPair& pair = it->second;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pairs_.size(); ++i) {
+        ContactPair& pair = pairs_[i].second;
         if (!pair.entered) {
             events_.push_back({EventKind::Enter, pair.sides});
             pair.entered = true;
@@ -98,23 +122,27 @@ void PhysicsWorld::collectEvents() {
         }
         if (pair.touching == 0) {  // ended in this step (or began and ended within it)
             events_.push_back({EventKind::Exit, pair.sides});
-            it = pairs_.erase(it);
             continue;
         }
-        ++it;
+        if (kept != i) pairs_[kept] = pairs_[i];
+        ++kept;
     }
+    pairs_.resize(kept);
 }
 
 void PhysicsWorld::cutPairs(Collider2D& c, bool notify) {
     ++c.generation_;  // notifications already queued for its pairs no longer apply
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->second.sides.a != &c && it->second.sides.b != &c) {
-            ++it;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pairs_.size(); ++i) {
+        const ContactPair& pair = pairs_[i].second;
+        if (pair.sides.a == &c || pair.sides.b == &c) {
+            if (notify && pair.entered) events_.push_back({EventKind::Exit, pair.sides});
             continue;
         }
-        if (notify && it->second.entered) events_.push_back({EventKind::Exit, it->second.sides});
-        it = pairs_.erase(it);
+        if (kept != i) pairs_[kept] = pairs_[i];
+        ++kept;
     }
+    pairs_.resize(kept);
 }
 
 bool PhysicsWorld::eventValid(const ContactEvent& e) const {

@@ -213,6 +213,7 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime, PhysicsSettings settings)
     // ratio map switched in under a resting player); the game has few bodies, so none sleep.
     world_->SetAllowSleeping(false);
     events_.reserve(64);
+    pairs_.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -148,6 +148,8 @@ class PhysicsWorld : public Service {
 
     // Contacts.
     static PairKey keyOf(const Collider2D& a, const Collider2D& b);
+    ContactPair* findPair(const PairKey& key);
+    const ContactPair* findPair(const PairKey& key) const;
     void contactBegan(b2Contact* contact);
     void contactEnded(b2Contact* contact);
     void contactUpdated(b2Contact* contact);
@@ -166,7 +168,9 @@ class PhysicsWorld : public Service {
     std::vector<Collider2D*> colliders_;
     std::uint64_t nextSerial_ = 0;
     int pendingAttach_ = 0;
-    std::map<PairKey, ContactPair> pairs_;
+    // The touching collider pairs, sorted by key (so notifications come in a fixed order); a
+    // flat vector whose capacity stays, so new contacts cost no allocation once it is warm.
+    std::vector<std::pair<PairKey, ContactPair>> pairs_;
     std::vector<ContactEvent> events_;  // reused: no allocation per step once warm
     bool dispatching_ = false;
     std::vector<Collider2D*> queryHits_;

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/core/scene.h"
 #include "engine/core/trace.h"
 
 namespace {
@@ -167,15 +168,8 @@ void SoundManager::playSceneEffect(std::shared_ptr<const engine::AudioClip> clip
                            "\": no _soundTemplate set, so scene effects stay silent");
         return;
     }
-    engine::GameObject* sound = runtime().instantiate(_soundTemplate);
-    if (!sound) return;  // the instantiation logged what is wrong with the template
-    runtime().destroy(sound, kSceneEffectLifetime);
-    auto* source = sound->getComponentInChildren<engine::AudioSourceComponent>();
-    if (!source) {
-        engine::log::error("SoundManager: the scene-effect template \"" + _soundTemplate.file +
-                           "\" has no AudioSource");
-        return;
-    }
+    engine::AudioSourceComponent* source = sceneEffectSource();
+    if (!source) return;  // logged where it failed
     // Each scene effect keeps the loudness it started with.
     if (_effectsSource) {
         source->setVolume(_effectsSource->volume());
@@ -183,6 +177,54 @@ void SoundManager::playSceneEffect(std::shared_ptr<const engine::AudioClip> clip
     }
     source->playOneShot(clip);
     if (clip) engine::trace::event("sound", {{"key", key}, {"kind", "scene"}});
+}
+
+// A sound object for one scene effect: a free one of the active scene's pool, else a new one
+// from the template (kept in the pool while there is room, otherwise destroyed after its 5 s).
+engine::AudioSourceComponent* SoundManager::sceneEffectSource() {
+    engine::Runtime& rt = runtime();
+    const double now = rt.time().time();
+    const engine::Scene* active = rt.scenes().activeScene();
+    SceneEffectSlot* empty = nullptr;
+    for (SceneEffectSlot& slot : sceneEffects_) {
+        engine::GameObject* o = slot.objectId ? rt.objectById(slot.objectId) : nullptr;
+        if (!o || o->destroyed()) {
+            slot = {};  // its scene was unloaded (or someone destroyed it)
+            if (!empty) empty = &slot;
+            continue;
+        }
+        if (!slot.sounding && o->scene() == active && o->activeInHierarchy()) {
+            slot.source->stop();
+            slot.freeAt = now + kSceneEffectLifetime;
+            slot.sounding = true;
+            return slot.source;
+        }
+    }
+    engine::GameObject* sound = rt.instantiate(_soundTemplate);
+    if (!sound) return nullptr;  // the instantiation logged what is wrong with the template
+    auto* source = sound->getComponentInChildren<engine::AudioSourceComponent>();
+    if (!source) {
+        rt.destroy(sound);
+        engine::log::error("SoundManager: the scene-effect template \"" + _soundTemplate.file +
+                           "\" has no AudioSource");
+        return nullptr;
+    }
+    if (empty)
+        *empty = {sound->id(), source, now + kSceneEffectLifetime, true};
+    else
+        rt.destroy(sound, kSceneEffectLifetime);  // more effects at once than the pool holds
+    return source;
+}
+
+void SoundManager::onFrame() {
+    // A scene effect is cut five seconds (of game time) after it started, like the sound object
+    // it used to take with it; the object then waits for the next effect.
+    const double now = runtime().time().time();
+    for (SceneEffectSlot& slot : sceneEffects_) {
+        if (!slot.sounding || now < slot.freeAt) continue;
+        slot.sounding = false;
+        if (runtime().objectById(slot.objectId)) slot.source->stop();
+    }
 }
 
 void SoundManager::PlaySound() {

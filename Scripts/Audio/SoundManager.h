@@ -1,9 +1,12 @@
 // All sound of the game goes through the one sound manager: music tracks and effects played by
 // sound key, the four stems of a level's layered music (muted per ratio), scene effects that
-// overlap on short-lived sound objects, and the volume controls. The first manager created
-// becomes Instance and survives scene loads; a manager in a later scene removes itself.
+// overlap, each on a sound object of its own for five seconds, and the volume controls. The first
+// manager created becomes Instance and survives scene loads; a manager in a later scene removes
+// itself.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,8 +20,10 @@
 
 class SoundManager : public engine::Component {
   public:
-    /// Seconds a scene-effect object lives before it is destroyed.
+    /// Seconds a scene effect sounds at most; then its sound object is free again.
     static constexpr float kSceneEffectLifetime = 5.0f;
+    /// Sound objects kept per scene for reuse; beyond them an effect gets a throwaway object.
+    static constexpr int kSceneEffectPool = 16;
 
     /// The surviving manager, or null before the first one is created.
     static SoundManager* Instance();
@@ -52,8 +57,8 @@ class SoundManager : public engine::Component {
     void EffectPlayClip(std::shared_ptr<const engine::AudioClip> clip);
     /// Plays the effect of a key on a sound object of its own; an unknown key plays nothing.
     void SceneEffectPlayStr(const std::string& key);
-    /// Plays the clip once on a new sound object made from the template, with the effects
-    /// source's volume and mute as they are now; the object goes 5 s later.
+    /// Plays the clip once on a sound object of its own made from the template (in the active
+    /// scene), with the effects source's volume and mute as they are now, for at most 5 s.
     void SceneEffectPlayClip(std::shared_ptr<const engine::AudioClip> clip);
     /// Gives each stem the music volume and starts them together (x16, x8, x4, x2).
     void PlaySound();
@@ -84,6 +89,7 @@ class SoundManager : public engine::Component {
 
     void onCreated() override;
     void onFirstFrame() override;
+    void onFrame() override;
     void onDestroyed() override;
     ~SoundManager() override;
 
@@ -98,5 +104,16 @@ class SoundManager : public engine::Component {
     void playSceneEffect(std::shared_ptr<const engine::AudioClip> clip, const std::string& key);
     bool require(engine::AudioSourceComponent* source, const char* field) const;
 
+    engine::AudioSourceComponent* sceneEffectSource();
+
     bool duplicate_ = false;  // a later copy that gives way to the surviving manager
+    // Scene-effect sound objects of the active scene, reused once their 5 s are over so that an
+    // effect (a jump, every half second) costs no allocation; a scene unload takes them along.
+    struct SceneEffectSlot {
+        std::uint64_t objectId = 0;  // 0: empty
+        engine::AudioSourceComponent* source = nullptr;
+        double freeAt = 0;  // scaled time when its effect is cut and the object is free
+        bool sounding = false;
+    };
+    std::array<SceneEffectSlot, kSceneEffectPool> sceneEffects_{};
 };

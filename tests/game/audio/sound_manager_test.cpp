@@ -102,10 +102,38 @@ TEST(SoundManagerEffects, APlainEffectCutsTheOneBeforeWhileSceneEffectsOverlap) 
               (std::vector<std::string>{"sound key=7 kind=effect", "sound key=8 kind=effect",
                                         "sound key=7 kind=scene", "sound key=8 kind=scene"}));
 
+    // A long clip shows the cut: it still sounds just before five seconds, not just after.
+    auto longClip = engine::AudioClip::fromStereoSamples(
+        std::vector<float>(std::size_t(2 * engine::kMixRate * 8), 0.25f), "long");
+    s.SceneEffectPlayClip(longClip);
+    ASSERT_EQ(countObjects(level.rt(), "SceneSound"), 3);
     level.frames(5 * 60 - 5);
-    EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 2);
-    level.frames(10);  // five seconds after it started, each sound object is gone
+    int sounding = 0;
+    level.rt().visitObjects([&](engine::GameObject& o) {
+        if (o.name == "SceneSound")
+            sounding += o.getComponent<engine::AudioSourceComponent>()->oneShotCount();
+        return true;
+    });
+    EXPECT_GE(sounding, 1);
+    level.frames(10);  // five seconds after they started, every scene effect is cut
+    level.rt().visitObjects([&](engine::GameObject& o) {
+        if (o.name == "SceneSound") {
+            EXPECT_EQ(o.getComponent<engine::AudioSourceComponent>()->oneShotCount(), 0);
+        }
+        return true;
+    });
+    // Their objects wait for the next effects: three more need no new object, a fourth does.
+    for (int i = 0; i < 3; ++i) s.SceneEffectPlayStr("7");
+    EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 3);
+    s.SceneEffectPlayStr("7");
+    EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 4);
+
+    // A scene switch takes them along; the next scene's effects get objects of their own.
+    level.rt().scenes().load("Menu");
+    level.frames(1);
     EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 0);
+    s.SceneEffectPlayStr("8");
+    EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 1);
 }
 
 TEST(SoundManagerEffects, AnUnknownKeyPlaysAndReportsNothing) {

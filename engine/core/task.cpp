@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 // A wait of a whole number of frames in seconds must not miss its frame by a rounding error.
 constexpr double kWaitEpsilon = 1e-7;
-}
+}  // namespace
 
 void Task::promise_type::unhandled_exception() {
     try {
@@ -47,7 +47,9 @@ void WaitSeconds::await_suspend(Task::Handle h) const {
     p.resumeAt = p.scheduler->time().time() + static_cast<double>(seconds) - kWaitEpsilon;
     p.resumeFrame = p.scheduler->time().frameCount() + 1;
 }
-void EndOfFrame::await_suspend(Task::Handle h) const { h.promise().wait = WaitKind::EndOfFrame; }
+void EndOfFrame::await_suspend(Task::Handle h) const {
+    h.promise().wait = WaitKind::EndOfFrame;
+}
 void WaitUntil::await_suspend(Task::Handle h) const {
     auto& p = h.promise();
     p.wait = WaitKind::Flag;
@@ -60,7 +62,9 @@ void DelayMs::await_suspend(Task::Handle h) const {
     p.resumeFrame = p.scheduler->time().frameCount() + 1;
 }
 
-TaskScheduler::TaskScheduler(const Time& time) : time_(time) { entries_.reserve(64); }
+TaskScheduler::TaskScheduler(const Time& time) : time_(time) {
+    entries_.reserve(64);
+}
 
 TaskScheduler::~TaskScheduler() {
     for (auto& e : entries_)
@@ -96,26 +100,32 @@ void TaskScheduler::resumeEntry(std::size_t index) {
 }
 
 void TaskScheduler::stop(TaskId id) {
-    for (auto& e : entries_) {
-        if (e.id == id && e.handle) {
-            // A running step cannot destroy its own frame; it ends when it next suspends.
-            if (e.handle.promise().wait == WaitKind::None && walking_ > 0) {
-                e.cancelled = true;
-                e.owner = nullptr;
-            } else {
-                e.handle.destroy();
-                e.handle = nullptr;
-            }
-            needsCompact_ = true;
-        }
-    }
+    for (auto& e : entries_)
+        if (e.id == id && e.handle) end(e);
     if (walking_ == 0) compact();
 }
 
 void TaskScheduler::stopAll(const Component* owner) {
     if (!owner) return;
-    for (auto& e : entries_)
-        if (e.owner == owner && e.handle) stop(e.id);
+    // Compaction waits for the end of the walk: it would shift the entries under the loop and
+    // skip the task after each one stopped (an object torn down with two fades running would
+    // keep one, stepping on freed objects).
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].owner == owner && entries_[i].handle) end(entries_[i]);
+    if (walking_ == 0) compact();
+}
+
+void TaskScheduler::end(Entry& e) {
+    // A running step cannot destroy its own frame; it ends when it next suspends.
+    if (e.handle.promise().wait == WaitKind::None && walking_ > 0) {
+        e.cancelled = true;
+        e.owner = nullptr;
+    } else {
+        Task::Handle h = e.handle;
+        e.handle = nullptr;
+        h.destroy();
+    }
+    needsCompact_ = true;
 }
 
 int TaskScheduler::countFor(const Component* owner) const {
@@ -131,13 +141,16 @@ int TaskScheduler::count() const {
 
 bool TaskScheduler::due(const Task::promise_type& p) const {
     switch (p.wait) {
-        case WaitKind::NextFrame: return time_.frameCount() >= p.resumeFrame;
+        case WaitKind::NextFrame:
+            return time_.frameCount() >= p.resumeFrame;
         case WaitKind::Seconds:
             return time_.frameCount() >= p.resumeFrame && time_.time() >= p.resumeAt;
         case WaitKind::UnscaledSeconds:
             return time_.frameCount() >= p.resumeFrame && time_.unscaledTime() >= p.resumeAt;
-        case WaitKind::Flag: return p.flag && *p.flag;
-        default: return false;
+        case WaitKind::Flag:
+            return p.flag && *p.flag;
+        default:
+            return false;
     }
 }
 

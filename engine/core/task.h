@@ -23,10 +23,10 @@ enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, EndOfFrame, Flag,
 
 /// A coroutine's return object; hand it to Component::startTask or TaskScheduler::startDetached.
 class Task {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double resumeAt = 0;          // scaled or unscaled time, per wait
+        double resumeAt = 0;           // scaled or unscaled time, per wait
         std::int64_t resumeFrame = 0;  // first frame that may resume a NextFrame wait
         std::shared_ptr<const bool> flag;
         TaskScheduler* scheduler = nullptr;
@@ -58,7 +58,7 @@ public:
     /// True if this object holds a coroutine.
     bool valid() const { return handle_ != nullptr; }
 
-private:
+  private:
     Handle handle_ = nullptr;
 };
 
@@ -101,7 +101,7 @@ class Time;
 
 /// Runs the tasks of one runtime; the main loop drives it.
 class TaskScheduler {
-public:
+  public:
     explicit TaskScheduler(const Time& time);
     ~TaskScheduler();
     TaskScheduler(const TaskScheduler&) = delete;
@@ -126,7 +126,7 @@ public:
     /// The scheduler running the current step (for the awaiters); null outside a step.
     const Time& time() const { return time_; }
 
-private:
+  private:
     struct Entry {
         TaskId id;
         Component* owner;
@@ -135,6 +135,7 @@ private:
     };
     void resumeEntry(std::size_t index);
     void compact();
+    void end(Entry& e);
     bool due(const Task::promise_type& p) const;
 
     const Time& time_;

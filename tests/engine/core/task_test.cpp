@@ -58,11 +58,16 @@ TEST(Tasks, StoppingAndDeactivatingTheOwnerEndTasks) {
     TestRuntime t;
     auto* o = t.rt.createObject("o")->addComponent<Owner>();
     t.frames(1);
+    // Two of its tasks side by side with another owner's after them: none of its is skipped.
+    auto* other = t.rt.createObject("other")->addComponent<Owner>();
     o->startTask(o->everyFrame());
     o->startTask(o->fade(100));
+    other->startTask(other->everyFrame());
     EXPECT_EQ(t.rt.tasks().countFor(o), 2);
     o->stopAllTasks();
     EXPECT_EQ(t.rt.tasks().countFor(o), 0);
+    EXPECT_EQ(t.rt.tasks().countFor(other), 1);
+    other->stopAllTasks();
     auto n = o->steps.size();
     t.frames(3);
     EXPECT_EQ(o->steps.size(), n);

@@ -202,13 +202,15 @@ TEST(Lifecycle, SceneErrorsNameFileObjectComponentAndField) {
         const char* expected;
     } cases[] = {
         {R"({"objects":[{"name":"P","children":[{"name":"Q","components":[{"type":"TestCounter","value":"x"}]}]}]})",
-         "scenes/Bad.json: object \"P/Q\": component \"TestCounter\": field \"value\": expected an integer, got \"x\""},
+         "scenes/Bad.json: object \"P/Q\": component \"TestCounter\": field \"value\": expected an "
+         "integer, got \"x\""},
         {R"({"objects":[{"name":"P","components":[{"type":"TestCounter","colour":1}]}]})",
          "scenes/Bad.json: object \"P\": component \"TestCounter\": unknown field \"colour\""},
         {R"({"objects":[{"name":"P","components":[{"type":"Nope"}]}]})",
          "object \"P\": unknown component type \"Nope\""},
         {R"({"objects":[{"name":"P","layer":40}]})", "\"layer\" must be an integer from 0 to 31"},
-        {R"({"objects":[{"name":"P","prefab":"prefabs/none.json"}]})", "prefabs/none.json: cannot read the file"},
+        {R"({"objects":[{"name":"P","prefab":"prefabs/none.json"}]})",
+         "prefabs/none.json: cannot read the file"},
         {"{\"objects\":[\n{\"name\": }]}", "scenes/Bad.json:2:10: not valid JSON"},
         {R"({"format":2})", "format 2 is not supported"},
         {R"({"objets":[]})", "unknown key \"objets\""},
@@ -270,8 +272,9 @@ TEST(Lifecycle, ReferencesResolveByPathRelativePathAndId) {
 
     LogCapture log;
     EXPECT_EQ(t.rt.scenes().loadNow("Broken"), nullptr);
-    EXPECT_TRUE(log.contains("scenes/Broken.json: object \"Holder\": component \"TestRefHolder\": "
-                             "field \"target\": reference \"/A/Missing\" does not match any object"));
+    EXPECT_TRUE(
+        log.contains("scenes/Broken.json: object \"Holder\": component \"TestRefHolder\": "
+                     "field \"target\": reference \"/A/Missing\" does not match any object"));
     EXPECT_EQ(t.rt.scenes().loadNow("Wrong"), nullptr);
     EXPECT_TRUE(log.contains("has no component of the expected kind"));
     EXPECT_EQ(t.rt.scenes().activeScene()->name(), "Refs");  // failed loads keep the scene
@@ -290,4 +293,20 @@ TEST(Lifecycle, TemplatesAreCopiedWithTheirFields) {
     EXPECT_EQ(b->getComponent<Counter>()->value, 4);
     EXPECT_TRUE(b->getComponent<Counter>()->created());
     EXPECT_EQ(t.rt.findAllWithTag("Fx").size(), 2u);
+}
+
+TEST(Lifecycle, PhysicsKeepsItsFixedStepWhateverTheDisplaysRefreshRate) {
+    // One second of frames at each rate is 50 steps of 0.02 s: the game runs at one speed.
+    for (int hz : {30, 60, 75, 144, 240}) {
+        TestRuntime t;
+        for (int i = 0; i < hz; ++i) t.rt.runFrame(1.0 / hz);
+        EXPECT_NEAR(static_cast<double>(t.rt.physicsStepCount()), 50.0, 1.0) << hz << " Hz";
+    }
+    // A long stall catches up a few steps, not the whole second, and the game goes on at speed.
+    TestRuntime t;
+    t.rt.runFrame(1.0);
+    EXPECT_EQ(t.rt.physicsStepCount(), Runtime::kMaxPhysicsSteps);
+    for (int i = 0; i < 60; ++i) t.rt.runFrame(1.0 / 60);
+    EXPECT_NEAR(static_cast<double>(t.rt.physicsStepCount()), Runtime::kMaxPhysicsSteps + 50.0,
+                1.0);
 }

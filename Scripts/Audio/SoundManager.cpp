@@ -179,28 +179,32 @@ void SoundManager::playSceneEffect(std::shared_ptr<const engine::AudioClip> clip
     if (clip) engine::trace::event("sound", {{"key", key}, {"kind", "scene"}});
 }
 
-// A sound object for one scene effect: a free one of the active scene's pool, else a new one
-// from the template (kept in the pool while there is room, otherwise destroyed after its 5 s).
+// A sound object for one scene effect: a free one of the pool, else a new one from the
+// template. Pooled objects live under the manager, so they outlast scene loads and a restart
+// needs no new ones; an effect still belongs to the active scene and ends when it unloads. With
+// every pooled object sounding, the effect gets an object of the active scene for its 5 s.
 engine::AudioSourceComponent* SoundManager::sceneEffectSource() {
     engine::Runtime& rt = runtime();
     const double now = rt.time().time();
     const engine::Scene* active = rt.scenes().activeScene();
+    const std::uint64_t scene = active ? active->serial() : 0;
     SceneEffectSlot* empty = nullptr;
     for (SceneEffectSlot& slot : sceneEffects_) {
         engine::GameObject* o = slot.objectId ? rt.objectById(slot.objectId) : nullptr;
         if (!o || o->destroyed()) {
-            slot = {};  // its scene was unloaded (or someone destroyed it)
+            slot = {};
             if (!empty) empty = &slot;
             continue;
         }
-        if (!slot.sounding && o->scene() == active && o->activeInHierarchy()) {
+        if (!slot.sounding && o->activeInHierarchy()) {
             slot.source->stop();
             slot.freeAt = now + kSceneEffectLifetime;
+            slot.scene = scene;
             slot.sounding = true;
             return slot.source;
         }
     }
-    engine::GameObject* sound = rt.instantiate(_soundTemplate);
+    engine::GameObject* sound = rt.instantiate(_soundTemplate, empty ? &gameObject() : nullptr);
     if (!sound) return nullptr;  // the instantiation logged what is wrong with the template
     auto* source = sound->getComponentInChildren<engine::AudioSourceComponent>();
     if (!source) {
@@ -210,20 +214,22 @@ engine::AudioSourceComponent* SoundManager::sceneEffectSource() {
         return nullptr;
     }
     if (empty)
-        *empty = {sound->id(), source, now + kSceneEffectLifetime, true};
+        *empty = {sound->id(), source, now + kSceneEffectLifetime, scene, true};
     else
-        rt.destroy(sound, kSceneEffectLifetime);  // more effects at once than the pool holds
+        rt.destroy(sound, kSceneEffectLifetime);
     return source;
 }
 
 void SoundManager::onFrame() {
-    // A scene effect is cut five seconds (of game time) after it started, like the sound object
-    // it used to take with it; the object then waits for the next effect.
-    const double now = runtime().time().time();
+    // A scene effect is cut five seconds (of game time) after it started, or when the scene it
+    // was played in is unloaded; its object then waits for the next effect.
+    engine::Runtime& rt = runtime();
+    const double now = rt.time().time();
     for (SceneEffectSlot& slot : sceneEffects_) {
-        if (!slot.sounding || now < slot.freeAt) continue;
+        if (!slot.sounding) continue;
+        if (now < slot.freeAt && rt.scenes().loadedWithSerial(slot.scene)) continue;
         slot.sounding = false;
-        if (runtime().objectById(slot.objectId)) slot.source->stop();
+        if (rt.objectById(slot.objectId)) slot.source->stop();
     }
 }
 

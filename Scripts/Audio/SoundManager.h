@@ -22,7 +22,7 @@ class SoundManager : public engine::Component {
   public:
     /// Seconds a scene effect sounds at most; then its sound object is free again.
     static constexpr float kSceneEffectLifetime = 5.0f;
-    /// Sound objects kept per scene for reuse; beyond them an effect gets a throwaway object.
+    /// Sound objects kept for reuse; beyond them an effect gets a throwaway object.
     static constexpr int kSceneEffectPool = 16;
 
     /// The surviving manager, or null before the first one is created.
@@ -57,8 +57,9 @@ class SoundManager : public engine::Component {
     void EffectPlayClip(std::shared_ptr<const engine::AudioClip> clip);
     /// Plays the effect of a key on a sound object of its own; an unknown key plays nothing.
     void SceneEffectPlayStr(const std::string& key);
-    /// Plays the clip once on a sound object of its own made from the template (in the active
-    /// scene), with the effects source's volume and mute as they are now, for at most 5 s.
+    /// Plays the clip once on a sound object of its own made from the template, with the
+    /// effects source's volume and mute as they are now, for at most 5 s and only while the
+    /// active scene of the moment stays loaded.
     void SceneEffectPlayClip(std::shared_ptr<const engine::AudioClip> clip);
     /// Gives each stem the music volume and starts them together (x16, x8, x4, x2).
     void PlaySound();
@@ -107,12 +108,13 @@ class SoundManager : public engine::Component {
     engine::AudioSourceComponent* sceneEffectSource();
 
     bool duplicate_ = false;  // a later copy that gives way to the surviving manager
-    // Scene-effect sound objects of the active scene, reused once their 5 s are over so that an
-    // effect (a jump, every half second) costs no allocation; a scene unload takes them along.
+    // Scene-effect sound objects, reused once their effect is over so that an effect (a jump,
+    // every half second) costs no allocation.
     struct SceneEffectSlot {
         std::uint64_t objectId = 0;  // 0: empty
         engine::AudioSourceComponent* source = nullptr;
-        double freeAt = 0;  // scaled time when its effect is cut and the object is free
+        double freeAt = 0;        // scaled time when its effect is cut
+        std::uint64_t scene = 0;  // serial of the scene the effect was played in
         bool sounding = false;
     };
     std::array<SceneEffectSlot, kSceneEffectPool> sceneEffects_{};

@@ -29,8 +29,8 @@ bool SceneManager::loadBuildList(const std::string& contentPath, std::string& er
     for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
         const Json& e = doc["scenes"][i];
         if (!e.is_string() || e.get<std::string>().empty()) {
-            error = contentPath + ": scenes[" + std::to_string(i) + "]: expected a scene name, got " +
-                    describeJson(e);
+            error = contentPath + ": scenes[" + std::to_string(i) +
+                    "]: expected a scene name, got " + describeJson(e);
             return false;
         }
         names.push_back(e.get<std::string>());
@@ -64,8 +64,8 @@ std::shared_ptr<SceneOperation> SceneManager::load(std::string_view name, LoadMo
 
 std::shared_ptr<SceneOperation> SceneManager::load(int buildIndex, LoadMode mode) {
     if (buildIndex < 0 || buildIndex >= sceneCountInBuildList()) {
-        log::error("cannot load scene number " + std::to_string(buildIndex) + ": the build list has " +
-                   std::to_string(buildList_.size()) + " scenes");
+        log::error("cannot load scene number " + std::to_string(buildIndex) +
+                   ": the build list has " + std::to_string(buildList_.size()) + " scenes");
         auto op = std::make_shared<SceneOperation>();
         op->failed = true;
         *op->done = true;
@@ -95,10 +95,17 @@ Scene* SceneManager::loadNow(std::string_view name, LoadMode mode) {
     return perform(r);
 }
 
+Scene* SceneManager::loadedWithSerial(std::uint64_t serial) const {
+    for (const auto& s : scenes_)
+        if (s->serial_ == serial && s->loaded_) return s.get();
+    return nullptr;
+}
+
 Scene& SceneManager::persistentScene() {
     if (!persistent_) {
         scenes_.push_back(std::make_unique<Scene>("Survivors", kPersistentIndex));
         persistent_ = scenes_.back().get();
+        persistent_->serial_ = ++lastSerial_;
     }
     return *persistent_;
 }
@@ -147,6 +154,7 @@ Scene* SceneManager::perform(const Request& r) {
         return nullptr;
     }
     auto scene = std::make_unique<Scene>(r.name, buildIndexOf(r.name));
+    scene->serial_ = ++lastSerial_;
     LoadContext ctx(runtime_, file);
     ctx.scene = scene.get();
     if (!SceneLoader::buildScene(doc, ctx) || !SceneLoader::resolveReferences(ctx)) {
@@ -174,6 +182,5 @@ Scene* SceneManager::perform(const Request& r) {
         if (root->activeSelf() && !root->destroyed()) runtime_.awaken(*root);
     return raw;
 }
-
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // that asked for a load finishes in the old scene.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,7 +17,7 @@ class GameObject;
 class Runtime;
 
 class Scene {
-public:
+  public:
     Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
     ~Scene();
     Scene(const Scene&) = delete;
@@ -32,8 +33,10 @@ public:
     GameObject* findRoot(std::string_view name) const;
     /// True while loaded (not yet unloaded).
     bool isLoaded() const { return loaded_; }
+    /// Tells this load of a scene apart from every other in the runtime (a reload gets a new one).
+    std::uint64_t serial() const { return serial_; }
 
-private:
+  private:
     friend class Runtime;
     friend class GameObject;
     friend class SceneManager;
@@ -41,6 +44,7 @@ private:
     std::string name_;
     int buildIndex_;
     bool loaded_ = true;
+    std::uint64_t serial_ = 0;
     std::vector<std::unique_ptr<GameObject>> roots_;
 };
 
@@ -54,7 +58,7 @@ struct SceneOperation {
 };
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Runtime& runtime) : runtime_(runtime) {}
 
     /// Reads the build list (JSON: {"format":1,"scenes":["LogoScene", ...]}); false on error.
@@ -90,10 +94,12 @@ public:
     Scene& persistentScene();
     /// Runs the requested loads and unloads (first phase of a frame).
     void processPending();
+    /// The loaded scene with that serial, or null once it is unloaded.
+    Scene* loadedWithSerial(std::uint64_t serial) const;
     /// Called with each scene as it becomes active.
     std::function<void(Scene&)> onSceneActivated;
 
-private:
+  private:
     struct Request {
         enum Kind { Load, Unload } kind;
         std::string name;
@@ -110,6 +116,7 @@ private:
     std::vector<Request> pending_;
     Scene* active_ = nullptr;
     Scene* persistent_ = nullptr;
+    std::uint64_t lastSerial_ = 0;
 };
 
 }  // namespace engine

@@ -128,12 +128,20 @@ TEST(SoundManagerEffects, APlainEffectCutsTheOneBeforeWhileSceneEffectsOverlap) 
     s.SceneEffectPlayStr("7");
     EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 4);
 
-    // A scene switch takes them along; the next scene's effects get objects of their own.
+    // A scene switch ends the effects still sounding; its effects reuse the same objects.
+    s.SceneEffectPlayClip(longClip);
+    EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 5);
     level.rt().scenes().load("Menu");
     level.frames(1);
-    EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 0);
+    int stillSounding = 0;
+    level.rt().visitObjects([&](engine::GameObject& o) {
+        if (o.name == "SceneSound")
+            stillSounding += o.getComponent<engine::AudioSourceComponent>()->oneShotCount();
+        return true;
+    });
+    EXPECT_EQ(stillSounding, 0);
     s.SceneEffectPlayStr("8");
-    EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 1);
+    EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 5);
 }
 
 TEST(SoundManagerEffects, AnUnknownKeyPlaysAndReportsNothing) {

@@ -15,6 +15,8 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
 
+#include "engine/core/large_buffer.h"
+
 namespace engine {
 
 namespace {
@@ -66,7 +68,7 @@ bool convertToMixFormat(const void* pcm, std::size_t bytes, SDL_AudioFormat form
     bytes = frames * frameBytes;
 
     if (format == AUDIO_F32SYS && channels == kMixChannels && rate == kMixRate) {
-        out.resize(frames * kMixChannels);
+        resizeLarge(out, frames * kMixChannels);
         std::memcpy(out.data(), pcm, bytes);
         return true;
     }
@@ -74,7 +76,7 @@ bool convertToMixFormat(const void* pcm, std::size_t bytes, SDL_AudioFormat form
     // SDL's converter makes (x / 32768 is exact in float), at a fraction of its time.
     if (format == AUDIO_S16SYS && channels == kMixChannels && rate == kMixRate) {
         const auto* in = static_cast<const Sint16*>(pcm);
-        out.resize(frames * kMixChannels);
+        resizeLarge(out, frames * kMixChannels);
         float* o = out.data();
         for (std::size_t i = 0; i < out.size(); ++i)
             o[i] = static_cast<float>(in[i]) * (1.0f / 32768.0f);
@@ -107,7 +109,7 @@ bool convertToMixFormat(const void* pcm, std::size_t bytes, SDL_AudioFormat form
     if (ok) {
         const std::size_t outFrameBytes = sizeof(float) * kMixChannels;
         const auto available = static_cast<std::size_t>(SDL_AudioStreamAvailable(stream));
-        out.resize(available / outFrameBytes * kMixChannels);
+        resizeLarge(out, available / outFrameBytes * kMixChannels);
         const int got = out.empty()
                             ? 0
                             : SDL_AudioStreamGet(stream, out.data(),
@@ -378,7 +380,8 @@ AudioClipLoad AudioClip::loadFile(const std::string& path) {
 
     std::ifstream in(path, std::ios::binary);
     if (!in) return failure(path, std::string("cannot open file (") + std::strerror(errno) + ")");
-    std::vector<char> bytes(static_cast<std::size_t>(size));
+    std::vector<char> bytes;
+    resizeLarge(bytes, static_cast<std::size_t>(size));
     if (size > 0 && !in.read(bytes.data(), static_cast<std::streamsize>(size))) {
         return failure(path, "cannot read file");
     }

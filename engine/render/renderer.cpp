@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/large_buffer.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/render/camera.h"
@@ -40,7 +41,9 @@ std::unique_ptr<Renderer> Renderer::create(Runtime& runtime, const Options& opti
 }
 
 bool Renderer::init(std::string& error) {
-    frame_.assign(std::size_t(options_.width) * options_.height, packArgb(0, 0, 0));
+    frame_.clear();
+    resizeLarge(frame_, std::size_t(options_.width) * options_.height);
+    std::fill(frame_.begin(), frame_.end(), packArgb(0, 0, 0));
     cameraClip_ = {0, 0, options_.width, options_.height};
     if (!options_.window) return true;
 

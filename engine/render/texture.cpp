@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/large_buffer.h"
 #include "engine/core/runtime.h"
 
 namespace engine {
@@ -45,7 +46,8 @@ std::shared_ptr<Texture> Texture::loadPng(const std::filesystem::path& file, std
         error = file.string() + ": not a readable image (" + stbi_failure_reason() + ")";
         return nullptr;
     }
-    std::vector<Argb> px(std::size_t(w) * std::size_t(h));
+    std::vector<Argb> px;
+    resizeLarge(px, std::size_t(w) * std::size_t(h));
     for (std::size_t i = 0; i < px.size(); ++i) {
         const unsigned char* p = rgba + i * 4;
         px[i] = packArgb(p[0], p[1], p[2], p[3]);

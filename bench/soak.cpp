@@ -7,11 +7,13 @@
 //
 // It fails (exit status 1) on an error logged by the game, on a level it never reached, and on
 // growth from one round of the levels to the next: more live objects or timed tasks when the
-// same level starts again, more cached assets once every level has been seen, or more memory
+// same level starts again, more cached assets once every level has been seen, or more heap in use
 // than a small allowance. It prints the summary: frames, levels, deaths, ratio changes,
 // pauses, peak memory at the first and the last level.
 //
 //   soak [--frames N] [--seed S] [--width W] [--height H] [--growth-mb M]
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +63,7 @@ struct Sample {
     int tasks = 0;
     int assets = 0;
     double rss = 0, peak = 0;
+    double heap = 0;  // bytes the game holds from the allocator, MB
     long frame = 0;
     std::map<std::string, int> names;   // live objects by name, to tell what grew
     std::map<std::string, int> owners;  // timed tasks by owner ("object: Component")
@@ -167,6 +170,8 @@ class Bot {
         s.assets = rt.assets().size();
         s.frame = frame;
         memory(s.rss, s.peak);
+        const struct mallinfo2 heap = mallinfo2();
+        s.heap = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
         rt.visitObjects(
             [&](engine::GameObject& o) {
                 ++s.names[o.name];
@@ -372,8 +377,11 @@ int main(int argc, char** argv) {
     for (const auto& [msg, n] : errors) std::printf("    %dx %s\n", n, msg.c_str());
     if (c.errors) problems.push_back("the game logged errors");
 
-    std::printf("\n  %-10s %7s %16s %14s %12s %20s\n", "level", "starts", "objects 1st>last",
-                "tasks 1st>last", "assets 2nd>last", "memory MB 2nd>last");
+    // Heap: what the game holds from the allocator, the figure a leak moves. Resident memory
+    // also counts what the allocator keeps for reuse after freeing (it creeps up slowly as the
+    // heap fragments and comes back to the system late or never): shown, not judged.
+    std::printf("\n  %-10s %7s %16s %14s %12s %18s %18s\n", "level", "starts", "objects 1st>last",
+                "tasks 1st>last", "assets 2nd>last", "heap MB 2nd>last", "resident 2nd>last");
     for (const std::string& level : rig.levels()) {
         auto it = bot.samples.find(level);
         if (it == bot.samples.end()) {
@@ -388,9 +396,9 @@ int main(int argc, char** argv) {
         const auto second =
             std::find_if(v.begin(), v.end(), [](const Sample& s) { return s.round >= 1; });
         const Sample& b = second == v.end() ? z : *second;
-        std::printf("  %-10s %7zu %7d > %-6d %6d > %-5d %5d > %-5d %9.1f > %-8.1f\n", level.c_str(),
-                    v.size(), a.objects, z.objects, a.tasks, z.tasks, b.assets, z.assets, b.rss,
-                    z.rss);
+        std::printf("  %-10s %7zu %7d > %-6d %6d > %-5d %5d > %-5d %7.1f > %-7.1f %7.1f > %-7.1f\n",
+                    level.c_str(), v.size(), a.objects, z.objects, a.tasks, z.tasks, b.assets,
+                    z.assets, b.heap, z.heap, b.rss, z.rss);
         const Sample* most = &a;
         const Sample* busiest = &a;
         for (const Sample& s : v) {
@@ -411,8 +419,8 @@ int main(int argc, char** argv) {
             if (z.assets > b.assets)
                 problems.push_back(level + ": cached assets grew from " + std::to_string(b.assets) +
                                    " to " + std::to_string(z.assets) + " after the first round");
-            if (z.rss - b.rss > o.growthMb)
-                problems.push_back(level + ": memory grew by " + std::to_string(z.rss - b.rss) +
+            if (z.heap - b.heap > o.growthMb)
+                problems.push_back(level + ": the heap grew by " + std::to_string(z.heap - b.heap) +
                                    " MB after the first round");
         }
     }

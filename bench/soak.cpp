@@ -39,7 +39,7 @@ struct Options {
     long frames = 100000;
     std::uint64_t seed = 1;
     int width = 640, height = 360;  // drawn small: every path runs, the soak runs quicker
-    double growthMb = 8;
+    double growthMb = 2;            // heap held at a level's start, second round to last
 };
 
 // VmRSS and VmHWM of this process, in MB.
@@ -185,13 +185,20 @@ class Bot {
             },
             true);
 
-        samples[scene_].push_back(s);
+        // What grew is told by name only where something grew: the other samples keep their
+        // figures alone, so the soak's own bookkeeping does not swell the heap it measures.
+        std::vector<Sample>& list = samples[scene_];
+        if (!list.empty() && s.objects <= list.front().objects && s.tasks <= list.front().tasks) {
+            s.names.clear();
+            s.owners.clear();
+        }
+        list.push_back(std::move(s));
         if (firstLevel.empty()) {
             firstLevel = scene_;
-            firstSample = s;
+            firstSample = list.back();
         }
         lastLevel = scene_;
-        lastSample = s;
+        lastSample = list.back();
     }
 
     void press(const char* key, bool down) {

@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
@@ -51,8 +52,7 @@ auto lowerBound(Pairs& pairs, const Key& key) {
 }  // namespace
 
 PhysicsWorld::ContactPair* PhysicsWorld::findPair(const PairKey& key) {
-    auto it = lowerBound(pairs_, key);
-    return it != pairs_.end() && it->first == key ? &it->second : nullptr;
+    return const_cast<ContactPair*>(std::as_const(*this).findPair(key));
 }
 
 const PhysicsWorld::ContactPair* PhysicsWorld::findPair(const PairKey& key) const {

@@ -28,6 +28,17 @@ int countObjects(engine::Runtime& rt, const std::string& name) {
     return n;
 }
 
+// One-shots still sounding on the scene-effect sound objects.
+int sceneEffectsSounding(engine::Runtime& rt) {
+    int n = 0;
+    rt.visitObjects([&](engine::GameObject& o) {
+        if (o.name == "SceneSound")
+            n += o.getComponent<engine::AudioSourceComponent>()->oneShotCount();
+        return true;
+    });
+    return n;
+}
+
 TEST(SoundManagerLife, TheFirstManagerSurvivesSceneLoadsAndALaterCopyRemovesItself) {
     Level level;
     SoundManager* first = SoundManager::Instance();
@@ -108,20 +119,9 @@ TEST(SoundManagerEffects, APlainEffectCutsTheOneBeforeWhileSceneEffectsOverlap) 
     s.SceneEffectPlayClip(longClip);
     ASSERT_EQ(countObjects(level.rt(), "SceneSound"), 3);
     level.frames(5 * 60 - 5);
-    int sounding = 0;
-    level.rt().visitObjects([&](engine::GameObject& o) {
-        if (o.name == "SceneSound")
-            sounding += o.getComponent<engine::AudioSourceComponent>()->oneShotCount();
-        return true;
-    });
-    EXPECT_GE(sounding, 1);
+    EXPECT_GE(sceneEffectsSounding(level.rt()), 1);
     level.frames(10);  // five seconds after they started, every scene effect is cut
-    level.rt().visitObjects([&](engine::GameObject& o) {
-        if (o.name == "SceneSound") {
-            EXPECT_EQ(o.getComponent<engine::AudioSourceComponent>()->oneShotCount(), 0);
-        }
-        return true;
-    });
+    EXPECT_EQ(sceneEffectsSounding(level.rt()), 0);
     // Their objects wait for the next effects: three more need no new object, a fourth does.
     for (int i = 0; i < 3; ++i) s.SceneEffectPlayStr("7");
     EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 3);
@@ -133,13 +133,7 @@ TEST(SoundManagerEffects, APlainEffectCutsTheOneBeforeWhileSceneEffectsOverlap) 
     EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 5);
     level.rt().scenes().load("Menu");
     level.frames(1);
-    int stillSounding = 0;
-    level.rt().visitObjects([&](engine::GameObject& o) {
-        if (o.name == "SceneSound")
-            stillSounding += o.getComponent<engine::AudioSourceComponent>()->oneShotCount();
-        return true;
-    });
-    EXPECT_EQ(stillSounding, 0);
+    EXPECT_EQ(sceneEffectsSounding(level.rt()), 0);
     s.SceneEffectPlayStr("8");
     EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 5);
 }

@@ -13,6 +13,7 @@
 #include "app/replay.h"
 #include "app/trace.h"
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/core/runtime.h"
 #include "engine/core/trace.h"
 
@@ -38,8 +39,7 @@ void appendValue(std::string& out, const engine::trace::Value& v) {
                 break;
             }
             char buf[64];
-            auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v.d);
-            out.append(buf, p);
+            out.append(buf, engine::writeShortest(buf, buf + sizeof buf, v.d));
             break;
         }
     }
@@ -51,8 +51,17 @@ std::string defaultContentRoot() {
     return std::string(RESOLUTE_SOURCE_DIR) + "/content";
 }
 
+// Where a run stands between two frames (the browser calls one frame at a time).
+struct RunState {
+    int limit = -1;  // frames to run; -1: no limit
+    int frame = 0;   // the next frame's number
+    std::uint64_t last = 0;  // performance counter at the start of the last frame
+    bool shotTaken = false;
+};
+
 struct Game::Impl {
     Options options;
+    RunState run;
     std::unique_ptr<engine::Runtime> rt;
     Platform platform;
     std::unique_ptr<TraceWriter> trace;
@@ -181,63 +190,88 @@ bool Game::start(std::string& error, bool loadFirstScene) {
     return true;
 }
 
-int Game::run() {
+void Game::beginRun() {
+    auto& o = impl_->options;
+    RunState& r = impl_->run;
+    r = RunState{};
+    r.limit = o.frames;
+    if (r.limit < 0 && o.headless)
+        r.limit = (impl_->cursor ? std::max(0, impl_->cursor->lastFrame()) + 1 : 0) + kHeadlessTail;
+    r.last = SDL_GetPerformanceCounter();
+}
+
+void Game::takeScreenshot() {
+    auto& o = impl_->options;
+    RunState& r = impl_->run;
+    if (o.screenshot.empty() || r.shotTaken) return;
+    r.shotTaken = true;
+    std::string err;
+    if (!impl_->platform.saveScreenshot) {
+        engine::log::warning("no screenshot: nothing is drawn in this build");
+    } else if (!impl_->platform.saveScreenshot(o.screenshot, err)) {
+        engine::log::error(err);
+    }
+}
+
+bool Game::runOneFrame() {
     auto& o = impl_->options;
     auto& rt = *impl_->rt;
-    int limit = o.frames;
-    if (limit < 0 && o.headless)
-        limit = (impl_->cursor ? std::max(0, impl_->cursor->lastFrame()) + 1 : 0) + kHeadlessTail;
-    std::uint64_t last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    int shotFrame = o.screenshotFrame;
-    bool shotTaken = false;
-    auto takeShot = [&]() {
-        if (o.screenshot.empty() || shotTaken) return;
-        shotTaken = true;
-        std::string err;
-        if (!impl_->platform.saveScreenshot) {
-            engine::log::warning("no screenshot: nothing is drawn in this build");
-        } else if (!impl_->platform.saveScreenshot(o.screenshot, err)) {
-            engine::log::error(err);
-        }
-    };
-    for (int frame = 0; limit < 0 || frame < limit; ++frame) {
-        if (!o.headless && impl_->platform.pumpEvents && !impl_->platform.pumpEvents()) break;
-        // Replay lines for this frame are applied before the frame's input phase reads them.
-        if (impl_->cursor)
-            for (const ReplayEvent& e : impl_->cursor->take(frame)) impl_->platform.applyReplayEvent(e);
-        double dt = kHeadlessFrame;
-        if (!o.headless) {
-            std::uint64_t now = SDL_GetPerformanceCounter();
-            dt = std::min(kMaxFrameSeconds, (now - last) / freq);
-            if (frame == 0) dt = kHeadlessFrame;
-            last = now;
-        }
-        rt.runFrame(dt);
-        if (o.traceFrames) {
-            if (engine::GameObject* p = rt.findWithTag("Player")) {
-                engine::Vec3 pos = p->transform.position();
-                auto v = impl_->platform.playerVelocity ? impl_->platform.playerVelocity(*p) : engine::Vec2{};
-                engine::trace::event("frame", {{"x", pos.x}, {"y", pos.y}, {"vx", v.x}, {"vy", v.y},
-                                               {"ratio", impl_->platform.currentRatio ? impl_->platform.currentRatio() : 0}});
-            } else {
-                engine::trace::event("frame");
-            }
-        }
-        if (frame == shotFrame) takeShot();
-        if (rt.application().quitRequested) break;
-        if (!o.headless) {
-            // Pace to the target frame rate with a sleep; vsync (when on) does the rest.
-            const double target = 1.0 / std::max(1, rt.time().targetFrameRate());
-            double spent = (SDL_GetPerformanceCounter() - last) / freq;
-            if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    RunState& r = impl_->run;
+    if (r.limit >= 0 && r.frame >= r.limit) return false;
+    const int frame = r.frame++;
+    if (!o.headless && impl_->platform.pumpEvents && !impl_->platform.pumpEvents()) return false;
+    // Replay lines for this frame are applied before the frame's input phase reads them.
+    if (impl_->cursor)
+        for (const ReplayEvent& e : impl_->cursor->take(frame)) impl_->platform.applyReplayEvent(e);
+    double dt = kHeadlessFrame;
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (!o.headless && !o.fixedStep && frame > 0)
+        dt = std::min(kMaxFrameSeconds, (now - r.last) / static_cast<double>(SDL_GetPerformanceFrequency()));
+    r.last = now;
+    rt.runFrame(dt);
+    if (o.traceFrames) {
+        if (engine::GameObject* p = rt.findWithTag("Player")) {
+            engine::Vec3 pos = p->transform.position();
+            auto v = impl_->platform.playerVelocity ? impl_->platform.playerVelocity(*p) : engine::Vec2{};
+            engine::trace::event("frame", {{"x", pos.x}, {"y", pos.y}, {"vx", v.x}, {"vy", v.y},
+                                           {"ratio", impl_->platform.currentRatio ? impl_->platform.currentRatio() : 0}});
+        } else {
+            engine::trace::event("frame");
         }
     }
-    takeShot();
-    rt.prefs().flushIfDirty();
+    if (frame == o.screenshotFrame) takeScreenshot();
+    return !rt.application().quitRequested;
+}
+
+int Game::finishRun() {
+    takeScreenshot();
+    impl_->rt->prefs().flushIfDirty();
     if (impl_->record) impl_->record->flush();
     if (impl_->trace) impl_->trace->flush();
     return 0;
+}
+
+void Game::flushTrace() {
+    if (impl_->trace) impl_->trace->flush();
+}
+
+int Game::framesPlayed() const { return impl_->run.frame; }
+
+double Game::secondsSinceFrameStart() const {
+    return (SDL_GetPerformanceCounter() - impl_->run.last) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+int Game::run() {
+    auto& rt = *impl_->rt;
+    beginRun();
+    while (runOneFrame()) {
+        if (impl_->options.headless) continue;
+        // Pace to the target frame rate with a sleep; vsync (when on) does the rest.
+        const double target = 1.0 / std::max(1, rt.time().targetFrameRate());
+        const double spent = secondsSinceFrameStart();
+        if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    }
+    return finishRun();
 }
 
 }  // namespace app

@@ -19,6 +19,7 @@ std::string helpText() {
            "\n"
            "  --scene NAME               start in that scene instead\n"
            "  --headless                 no window, no audio device; fixed 1/60 s frames, as fast as possible\n"
+           "  --fixed-step               fixed 1/60 s frames in a window too (a replay plays as headless)\n"
            "  --frames N                 stop after N frames\n"
            "  --replay FILE              feed recorded input (lines: FRAME ACTION ARGS)\n"
            "  --record FILE              write the input of this run in the same format\n"
@@ -66,6 +67,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.help = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--fixed-step") {
+            o.fixedStep = true;
         } else if (arg == "--trace-frames") {
             o.traceFrames = true;
         } else if (arg == "--touch") {

@@ -11,6 +11,7 @@ namespace app {
 struct Options {
     std::string scene;        // --scene: start here instead of the build list's first scene
     bool headless = false;    // --headless: no window, no audio device, fixed 1/60 s frames
+    bool fixedStep = false;   // --fixed-step: fixed 1/60 s frames in a window too
     int frames = -1;          // --frames: stop after this many frames (-1: no limit)
     std::string replay;       // --replay FILE
     std::string record;       // --record FILE

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
 #include "engine/input/remap.h"
@@ -65,10 +66,10 @@ double asTyped(double value) {
     const float f = static_cast<float>(value);
     if (static_cast<double>(f) != value) return value;
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    if (ec != std::errc()) return value;
+    char* end = writeShortest(buf, buf + sizeof buf, f);
+    if (end == buf) return value;
     double shortest = value;
-    std::from_chars(buf, end, shortest);
+    readNumber(buf, end, shortest);
     return shortest;
 }
 

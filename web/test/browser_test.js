@@ -1,0 +1,205 @@
+#!/usr/bin/env node
+// The browser build played in headless Chromium: the phone's start menu and a tap through the
+// comic to Level1, progress kept over a reload, the on-screen keys under touch, and a level's
+// recorded solution giving the same trace and the same picture as the native headless game.
+//   node web/test/browser_test.js --build build-web --native build/resolute --content content
+//                                 [--out DIR]   (pictures and traces are kept there)
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const web = require('./browser');
+
+const argv = process.argv.slice(2);
+const opt = (name, fallback) => {
+  const i = argv.indexOf('--' + name);
+  return i >= 0 && i + 1 < argv.length ? argv[i + 1] : fallback;
+};
+const buildDir = path.resolve(opt('build', 'build-web'));
+const nativeBinary = path.resolve(opt('native', 'build/resolute'));
+const contentDir = path.resolve(opt('content', 'content'));
+const outDir = path.resolve(opt('out', path.join(buildDir, 'test-out')));
+fs.mkdirSync(outDir, { recursive: true });
+
+// The frame of the page, 16:9, letterboxed into the window: where a point of the frame (as
+// fractions of its width and height) lies in CSS pixels.
+function framePoint(view, fx, fy) {
+  const scale = Math.min(view.width / 16, view.height / 9);
+  const w = 16 * scale, h = 9 * scale;
+  return { x: (view.width - w) / 2 + fx * w, y: (view.height - h) / 2 + fy * h };
+}
+// The Start button of StartScene: 110 canvas units above the centre of the 1920x1080 layout.
+const START_BUTTON = [0.5, 0.5 - 110 / 1080];
+// The on-screen keys of the level interface (mobile_controls.json): centres 150 units above the
+// bottom, Right 350 units from the left edge, Jump 150 from the right edge.
+const RIGHT_KEY = [350 / 1920, 1 - 150 / 1080];
+const JUMP_KEY = [1 - 150 / 1920, 1 - 150 / 1080];
+
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
+const DESKTOP = { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
+
+const results = [];
+async function check(name, body) {
+  const started = Date.now();
+  try {
+    const detail = await body();
+    results.push({ name, ok: true });
+    console.log(`PASS  ${name}${detail ? ': ' + detail : ''} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    results.push({ name, ok: false });
+    console.log(`FAIL  ${name}: ${e.message}`);
+  }
+}
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+const sceneNames = (events) => events.filter((e) => e.ev === 'scene').map((e) => e.name);
+
+// The events both builds must agree on: everything the game reports but its log lines (which
+// name the platform's devices) and the per-frame lines (compared through the picture).
+const comparable = (events) => events.filter((e) => e.ev !== 'log' && e.ev !== 'frame')
+  .map((e) => JSON.stringify(e));
+
+async function main() {
+  const server = await web.serve(buildDir);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'resolute-chromium-'));
+  const browser = await web.launch(profile);
+  try {
+    const phone = await browser.newPage();
+    await phone.setViewport(PHONE);
+    phone.on('pageerror', (e) => console.log('page error:', e.message));
+
+    await check('phone: the start menu appears and a tap on Start leads through the comic to Level1', async () => {
+      await web.openGame(phone, server.url, 'trace&fixed-step');
+      await web.waitForTrace(phone, (ev) => sceneNames(ev).includes('StartScene'), 'the start menu');
+      const menuFrame = await web.framesPlayed(phone);
+      await web.waitForFrame(phone, menuFrame + 90);  // the menu's fade-in
+      await phone.screenshot({ path: path.join(outDir, 'phone-start-menu.png') });
+      const at = framePoint(PHONE, ...START_BUTTON);
+      await phone.touchscreen.tap(at.x, at.y);
+      const scenes = await web.waitForTrace(phone, (ev) => {
+        const s = sceneNames(ev);
+        return s.includes('Level1') && s;
+      }, 'Level1 after the comic');
+      expect(JSON.stringify(scenes.slice(0, 4)) === JSON.stringify(['LogoScene', 'StartScene', 'ComicScene', 'Level1']),
+             'scenes were ' + scenes.join(', '));
+      await phone.screenshot({ path: path.join(outDir, 'phone-level1.png') });
+      return scenes.join(' → ');
+    });
+
+    await check('phone: after a reload the progress of the first start is still there', async () => {
+      // The first start is recorded as FS=1 in the preference file; let its sync finish.
+      await web.waitForFrame(phone, (await web.framesPlayed(phone)) + 30);
+      const before = await web.readText(phone, '/save/prefs.txt');
+      expect(before && /^FS=1$/m.test(before), 'the first start was not saved: ' + before);
+      await phone.reload({ waitUntil: 'load' });
+      await phone.waitForFunction(() => window.resoluteStarted, { timeout: 120000 });
+      const after = await web.readText(phone, '/save/prefs.txt');
+      expect(after && /^FS=1$/m.test(after), 'after the reload the preference file reads: ' + after);
+      return 'FS=1 read back from the browser\'s storage';
+    });
+
+    await check('phone: touch on the on-screen Right and Jump keys moves the player and makes it jump', async () => {
+      await web.openGame(phone, server.url, 'scene=Level1&trace&trace-frames&fixed-step');
+      await web.waitForFrame(phone, 60);  // the player has landed
+      const frames = async () => (await web.readTrace(phone)).filter((e) => e.ev === 'frame' && e.x !== undefined);
+      const start = (await frames()).pop();
+      const cdp = await phone.createCDPSession();
+      const right = framePoint(PHONE, ...RIGHT_KEY), jump = framePoint(PHONE, ...JUMP_KEY);
+      const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+      const r = { x: right.x, y: right.y, id: 1 }, j = { x: jump.x, y: jump.y, id: 2 };
+      await touch('touchStart', [r]);
+      let f = await web.framesPlayed(phone);
+      await web.waitForFrame(phone, f + 40);
+      await touch('touchStart', [r, j]);  // a second finger while the first holds: run and jump
+      f = await web.framesPlayed(phone);
+      await web.waitForFrame(phone, f + 20);
+      await touch('touchEnd', [r]);
+      await web.waitForFrame(phone, f + 40);
+      await touch('touchEnd', []);
+      await web.waitForFrame(phone, f + 70);
+      const after = (await frames()).filter((e) => e.f > start.f);
+      const rightmost = Math.max(...after.map((e) => e.x));
+      const highest = Math.max(...after.map((e) => e.y));
+      expect(rightmost > start.x + 1, `the player did not move right (x ${start.x} → at most ${rightmost})`);
+      expect(after.some((e) => e.vy > 1) && highest > start.y + 0.5,
+             `the player did not jump (y ${start.y} → at most ${highest})`);
+      return `x ${start.x.toFixed(2)} → ${rightmost.toFixed(2)}, y ${start.y.toFixed(2)} → ${highest.toFixed(2)}`;
+    });
+    await phone.close();
+
+    const desk = await browser.newPage();
+    await desk.setViewport(DESKTOP);
+    const replay = 'replays/level1.replay';
+    const lastLine = Math.max(...fs.readFileSync(path.join(contentDir, replay), 'utf8').split('\n')
+      .map((l) => parseInt(l, 10)).filter((n) => Number.isFinite(n)));
+    const frames = lastLine + 120, shotFrame = Math.min(300, lastLine);
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'resolute-native-'));
+    const nativeTrace = path.join(tmp, 'trace.jsonl'), nativeShot = path.join(outDir, 'native-level1.png');
+    execFileSync(nativeBinary, ['--headless', '--scene', 'Level1', '--replay', path.join(contentDir, replay),
+      '--trace', nativeTrace, '--width', '1280', '--height', '720', '--frames', String(frames),
+      '--screenshot', `${nativeShot}@${shotFrame}`, '--save-dir', path.join(tmp, 'save'),
+      '--content', contentDir], { env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }, stdio: 'pipe' });
+    await web.openGame(desk, server.url, `scene=Level1&replay=/content/${replay}&trace&fixed-step` +
+      `&width=1280&height=720&frames=${frames}&screenshot=/shot.png@${shotFrame}`);
+    await desk.waitForFunction(() => window.resoluteEnded, { timeout: 180000 });
+
+    await check('replay: the recorded solution of Level1 gives the same trace events in the browser as native', async () => {
+      const browserEvents = comparable(await web.readTrace(desk));
+      const nativeEvents = comparable(fs.readFileSync(nativeTrace, 'utf8').split('\n').filter((l) => l)
+        .map((l) => JSON.parse(l)));
+      fs.writeFileSync(path.join(outDir, 'browser-level1.jsonl'), browserEvents.join('\n') + '\n');
+      const n = Math.max(browserEvents.length, nativeEvents.length);
+      for (let i = 0; i < n; ++i)
+        expect(browserEvents[i] === nativeEvents[i],
+               `event ${i} differs: browser ${browserEvents[i]} / native ${nativeEvents[i]}`);
+      const kinds = {};
+      for (const e of browserEvents) { const k = JSON.parse(e).ev; kinds[k] = (kinds[k] || 0) + 1; }
+      expect(kinds.scene >= 1, 'the trace holds no scene event');
+      return `${n} events alike (${Object.entries(kinds).map(([k, c]) => `${c} ${k}`).join(', ')})`;
+    });
+
+    await check(`picture: frame ${shotFrame} of the replay against the native headless screenshot`, async () => {
+      const shot = await desk.evaluate(() => Array.from(Module.FS.readFile('/shot.png')));
+      fs.writeFileSync(path.join(outDir, 'browser-level1.png'), Buffer.from(shot));
+      const nativePng = fs.readFileSync(nativeShot).toString('base64');
+      const share = await desk.evaluate(async (a, b) => {
+        const pixels = async (b64) => {
+          const img = new Image();
+          img.src = 'data:image/png;base64,' + b64;
+          await img.decode();
+          const c = new OffscreenCanvas(img.width, img.height);
+          const g = c.getContext('2d');
+          g.drawImage(img, 0, 0);
+          return { w: img.width, h: img.height, d: g.getImageData(0, 0, img.width, img.height).data };
+        };
+        const [p, q] = [await pixels(a), await pixels(b)];
+        if (p.w !== q.w || p.h !== q.h) return -1;
+        let same = 0;
+        for (let i = 0; i < p.d.length; i += 4)
+          if (p.d[i] === q.d[i] && p.d[i + 1] === q.d[i + 1] && p.d[i + 2] === q.d[i + 2]) ++same;
+        return same / (p.w * p.h);
+      }, Buffer.from(shot).toString('base64'), nativePng);
+      expect(share >= 0, 'the pictures differ in size');
+      // Identical is the goal and the world is drawn identically; text labels still differ by
+      // a few glyph pixels while they are drawn through FreeType (the desktop's Debian build
+      // shapes with HarfBuzz, the browser's does not). A wrong or missing layer shows as far less.
+      expect(share >= 0.99, `only ${(100 * share).toFixed(3)} % of the pixels are identical`);
+      return `${(100 * share).toFixed(3)} % of the pixels identical`;
+    });
+    await desk.close();
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  const failed = results.filter((r) => !r.ok).length;
+  console.log(`${results.length - failed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.log('FAIL  the browser test could not run: ' + (e && e.stack || e));
+  process.exit(1);
+});

@@ -17,11 +17,15 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
-PACKAGES=(emscripten chromium cmake ninja-build nodejs npm libstb-dev nlohmann-json3-dev)
+PACKAGES=(emscripten chromium cmake ninja-build libstb-dev nlohmann-json3-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node and npm may come from elsewhere than Debian (a newer Node with its own npm): only a
+# machine without them gets Debian's.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq

@@ -31,10 +31,11 @@ function framePoint(view, fx, fy) {
 }
 // The Start button of StartScene: 110 canvas units above the centre of the 1920x1080 layout.
 const START_BUTTON = [0.5, 0.5 - 110 / 1080];
-// The on-screen keys of the level interface (mobile_controls.json): centres 150 units above the
-// bottom, Right 350 units from the left edge, Jump 150 from the right edge.
-const RIGHT_KEY = [350 / 1920, 1 - 150 / 1080];
-const JUMP_KEY = [1 - 150 / 1920, 1 - 150 / 1080];
+// The on-screen keys of the level interface (mobile_controls.json), in the strip along the
+// bottom: centres 100 units above the bottom, Right 350 units from the left edge, Jump 150
+// from the right edge.
+const RIGHT_KEY = [350 / 1920, 1 - 100 / 1080];
+const JUMP_KEY = [1 - 150 / 1920, 1 - 100 / 1080];
 
 const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
 const DESKTOP = { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: false };

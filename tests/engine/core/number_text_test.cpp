@@ -91,7 +91,9 @@ TEST(NumberText, PortableReadingMatchesTheStandardLibrary) {
         auto b = engine::readNumberPortable(s.data(), s.data() + s.size(), got, false);
         EXPECT_EQ(b.ec, a.ec) << '"' << s << '"';
         EXPECT_EQ(b.ptr - s.data(), a.ptr - s.data()) << '"' << s << '"';
-        if (a.ec == std::errc{} && !std::isnan(want)) EXPECT_EQ(got, want) << '"' << s << '"';
+        if (a.ec == std::errc{} && !std::isnan(want)) {
+            EXPECT_EQ(got, want) << '"' << s << '"';
+        }
     }
 }
 

@@ -46,6 +46,8 @@ void runFrame(void*) {
     run.frameMs[static_cast<std::size_t>(run.game->framesPlayed()) % kFrameTimes] =
         static_cast<float>(emscripten_get_now() - start);
     if (run.liveTrace) run.game->flushTrace();
+    // The page's load time ends with the first drawn frame (read by the benchmark).
+    if (run.game->framesPlayed() == 1) EM_ASM({ Module.firstFrameAt = performance.now(); });
     if (more) return;
     const int status = run.game->finishRun();
     emscripten_cancel_main_loop();

@@ -24,6 +24,7 @@ struct Options {
     int width = 1920, height = 1080;  // --width, --height
     bool touch = false;       // --touch: report a mobile device (on-screen controls)
     bool fullscreen = false;  // --fullscreen
+    std::string present = "auto";  // --present: auto, cpu or gpu
     bool check = false;       // --check: load every scene of the build list and report
     bool demo = false;        // --demo: play the recorded solutions of the first levels
     std::string demoDir;      // --demo-dir DIR: where the demo writes its pictures

@@ -47,6 +47,7 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
     ro.height = options.height;
     ro.window = !options.headless;
     ro.fullscreen = options.fullscreen;
+    parsePresentMode(options.present, ro.present);  // checked by the option parser
     auto renderer = Renderer::create(rt, ro, error);
     if (!renderer) return false;
     Renderer& screen = rt.addService(std::move(renderer));

@@ -60,27 +60,15 @@ bool Renderer::init(std::string& error) {
         error = std::string("renderer: cannot open a window: ") + SDL_GetError();
         return false;
     }
-    windowRenderer_ =
-        SDL_CreateRenderer(window_, -1, options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    if (!windowRenderer_) windowRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!windowRenderer_) {
-        error = std::string("renderer: cannot draw to the window: ") + SDL_GetError();
-        return false;
-    }
-    windowTexture_ =
-        SDL_CreateTexture(windowRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                          options_.width, options_.height);
-    if (!windowTexture_) {
-        error = std::string("renderer: cannot make the window's frame: ") + SDL_GetError();
-        return false;
-    }
-    SDL_SetTextureScaleMode(windowTexture_, SDL_ScaleModeNearest);
+    presenter_ = makeWindowPresenter(window_, options_.present, options_.vsync, options_.width,
+                                     options_.height, error);
+    if (!presenter_) return false;
+    log::info("renderer: the frame goes to the window by " + presenter_->describe());
     return true;
 }
 
 Renderer::~Renderer() {
-    if (windowTexture_) SDL_DestroyTexture(windowTexture_);
-    if (windowRenderer_) SDL_DestroyRenderer(windowRenderer_);
+    presenter_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -96,10 +84,8 @@ bool Renderer::fullscreen() const {
 }
 
 PixelRect Renderer::letterbox() const {
-    if (!windowRenderer_) return {0, 0, options_.width, options_.height};
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(windowRenderer_, &ow, &oh);
-    if (ow <= 0 || oh <= 0) return {0, 0, options_.width, options_.height};
+    if (!presenter_ || !presenter_->outputSize(ow, oh)) return {0, 0, options_.width, options_.height};
     return letterboxIn(ow, oh);
 }
 
@@ -130,23 +116,16 @@ Vec2 Renderer::windowToScreen(Vec2 p) const {
     if (!window_) return p;
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(windowRenderer_, &ow, &oh);
+    if (presenter_) presenter_->outputSize(ow, oh);
     // Pointer events come in window points; high-density displays have more pixels.
-    if (ww > 0 && wh > 0) p = {p.x * ow / ww, p.y * oh / wh};
+    if (ww > 0 && wh > 0 && ow > 0 && oh > 0) p = {p.x * ow / ww, p.y * oh / wh};
     const PixelRect lb = letterbox();
     return {(p.x - lb.x) * options_.width / float(lb.w),
             (p.y - lb.y) * options_.height / float(lb.h)};
 }
 
 void Renderer::present() {
-    if (!windowRenderer_) return;
-    SDL_UpdateTexture(windowTexture_, nullptr, frame_.data(), options_.width * int(sizeof(Argb)));
-    SDL_SetRenderDrawColor(windowRenderer_, 0, 0, 0, 255);
-    SDL_RenderClear(windowRenderer_);
-    const PixelRect lb = letterbox();
-    const SDL_Rect dest{lb.x, lb.y, lb.w, lb.h};
-    SDL_RenderCopy(windowRenderer_, windowTexture_, nullptr, &dest);
-    SDL_RenderPresent(windowRenderer_);
+    if (presenter_) presenter_->present(frame_.data(), options_.width, options_.height, letterbox());
 }
 
 // ---- the frame ---------------------------------------------------------------------------------

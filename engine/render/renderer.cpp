@@ -131,17 +131,23 @@ void Renderer::present() {
 // ---- the frame ---------------------------------------------------------------------------------
 
 void Renderer::onLateFrame() {
-    // The visitor captures only `this`, so the std::function needs no allocation.
-    runtime_.visitObjects([this](GameObject& o) {
-        for (auto& c : o.components()) {
-            auto* f = dynamic_cast<FollowCamera*>(c.get());
-            if (!f || !f->enabled()) continue;
-            const Camera* cam = o.getComponent<Camera>();
-            const Vec2 half = cam ? cam->view(outputSize()).halfExtents : Vec2{};
-            f->step(runtime_.time().deltaTime(), half);
-        }
-        return true;
-    });
+    if (followVersion_ != runtime_.graphVersion()) {
+        followVersion_ = runtime_.graphVersion();
+        followCameras_.clear();
+        // The visitor captures only `this`, so the std::function needs no allocation.
+        runtime_.visitObjects([this](GameObject& o) {
+            for (auto& c : o.components())
+                if (auto* f = dynamic_cast<FollowCamera*>(c.get())) followCameras_.push_back(f);
+            return true;
+        });
+    }
+    // A camera's step may switch another off, but it cannot add or remove one mid-walk.
+    for (FollowCamera* f : followCameras_) {
+        if (!f->enabled() || f->destroyed()) continue;
+        const Camera* cam = f->gameObject().getComponent<Camera>();
+        const Vec2 half = cam ? cam->view(outputSize()).halfExtents : Vec2{};
+        f->step(runtime_.time().deltaTime(), half);
+    }
 }
 
 void Renderer::onDraw() {
@@ -149,8 +155,7 @@ void Renderer::onDraw() {
     present();
 }
 
-void Renderer::drawFrame() {
-    stats_ = {};
+void Renderer::gatherDrawn() {
     cameras_.clear();
     renderables_.clear();
     lights_.clear();
@@ -162,7 +167,7 @@ void Renderer::drawFrame() {
             if (!c->enabled()) continue;
             Component* comp = c.get();
             if (auto* r = dynamic_cast<Renderable*>(comp)) {
-                renderables_.push_back({r, r->drawOrder(), r->transform().position().z, index++});
+                renderables_.push_back({r, 0, 0, index++});
             } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
                 cameras_.push_back({cam, index++});
             } else if (auto* l = dynamic_cast<Light2D*>(comp)) {
@@ -175,6 +180,19 @@ void Renderer::drawFrame() {
         }
         return true;
     });
+}
+
+void Renderer::drawFrame() {
+    stats_ = {};
+    // What to draw changes only with the graph; where and in which order, every frame.
+    if (gatheredVersion_ != runtime_.graphVersion()) {
+        gatheredVersion_ = runtime_.graphVersion();
+        gatherDrawn();
+    }
+    for (Drawn& d : renderables_) {
+        d.order = d.item->drawOrder();
+        d.z = d.item->transform().position().z;
+    }
     std::sort(cameras_.begin(), cameras_.end(), [](const auto& a, const auto& b) {
         if (a.first->depth != b.first->depth) return a.first->depth < b.first->depth;
         return a.second < b.second;

@@ -40,6 +40,7 @@ struct SDL_Window;
 namespace engine {
 
 class Camera;
+class FollowCamera;
 class Renderable;
 class Runtime;
 class Sprite;
@@ -161,6 +162,7 @@ class Renderer : public Service {
     Renderer(Runtime& runtime, const Options& options);
     bool init(std::string& error);
     void drawCamera(Camera& camera);
+    void gatherDrawn();
     PixelRect effectiveClip(const std::optional<PixelRect>& clip) const;
     BlitTarget target() { return {frame_.data(), options_.width, options_.height, options_.width}; }
 
@@ -204,6 +206,9 @@ class Renderer : public Service {
     std::vector<Light2D*> lights_;
     std::vector<SceneLight*> sceneLights_;
     BloomVolume* bloomVolume_ = nullptr;
+    std::uint64_t gatheredVersion_ = 0;  // the graph version the lists above were gathered at
+    std::vector<FollowCamera*> followCameras_;
+    std::uint64_t followVersion_ = 0;
     LightingPass lighting_;
     BloomEffect bloom_;
 };

@@ -70,6 +70,7 @@ struct Game::Impl {
     std::optional<ReplayCursor> cursor;
     int traceSink = 0;
     std::string line;  // reused for trace lines
+    std::function<bool()> stop;
 };
 
 Game::Game(Options options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
@@ -82,6 +83,16 @@ Game::~Game() {
 }
 
 engine::Runtime& Game::runtime() { return *impl_->rt; }
+
+void Game::useReplay(std::vector<ReplayEvent> events) {
+    impl_->options.replay.clear();
+    impl_->replay = std::move(events);
+    impl_->cursor.emplace(impl_->replay);
+}
+
+void Game::stopWhen(std::function<bool()> test) {
+    impl_->stop = std::move(test);
+}
 
 bool Game::start(std::string& error, bool loadFirstScene) {
     auto& o = impl_->options;
@@ -240,7 +251,8 @@ bool Game::runOneFrame() {
         }
     }
     if (frame == o.screenshotFrame) takeScreenshot();
-    return !rt.application().quitRequested;
+    if (rt.application().quitRequested) return false;
+    return !(impl_->stop && impl_->stop());
 }
 
 int Game::finishRun() {

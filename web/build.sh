@@ -2,7 +2,7 @@
 # Builds the browser version of the game into build-web/: index.html, resolute.js and
 # resolute.wasm, and resolute.data (the whole content/ folder, packed).
 #   web/build.sh            install what is missing, build, print how to play it
-# The libraries it links (SDL2, SDL2_ttf, FreeType, Box2D) are compiled once from Debian's
+# The libraries it links (SDL2 and Box2D) are compiled once from Debian's
 # source packages with Debian's emscripten and kept outside the repository in
 # $RESOLUTE_WEB_CACHE (default ~/.cache/resolute-web), together with puppeteer-core from npm
 # for the browser test. Nothing is fetched from anywhere but the package registries.
@@ -33,7 +33,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Debian's source packages of the libraries; apt checks them against the signed archive index.
-SOURCES=(libsdl2 libsdl2-ttf freetype box2d)
+SOURCES=(libsdl2 box2d)
 mkdir -p "$CACHE/src"
 need_sources=()
 for pkg in "${SOURCES[@]}"; do
@@ -64,8 +64,6 @@ source_dir() {  # package, folder prefix of its tree
     echo "$tree"
 }
 SDL2_SRC=$(source_dir libsdl2 SDL2)
-TTF_SRC=$(source_dir libsdl2-ttf SDL2_ttf)
-FT_SRC=$(source_dir freetype freetype)
 BOX2D_SRC=$(source_dir box2d box2d)
 
 # The libraries, rebuilt only when their recipe changes.
@@ -74,9 +72,8 @@ if [ ! -f "$stamp" ]; then
     step=$SECONDS
     rm -rf "$CACHE/deps-build" "$CACHE/deps"
     emcmake cmake -S web/deps -B "$CACHE/deps-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$CACHE/deps" -DSDL2_SOURCE="$SDL2_SRC" -DSDL2_TTF_SOURCE="$TTF_SRC" \
-        -DFREETYPE_SOURCE="$FT_SRC" -DBOX2D_SOURCE="$BOX2D_SRC" >/dev/null
-    cmake --build "$CACHE/deps-build" -j"$JOBS" --target SDL2 SDL2_ttf freetype box2d >/dev/null
+        -DCMAKE_INSTALL_PREFIX="$CACHE/deps" -DSDL2_SOURCE="$SDL2_SRC" -DBOX2D_SOURCE="$BOX2D_SRC" >/dev/null
+    cmake --build "$CACHE/deps-build" -j"$JOBS" --target SDL2 box2d >/dev/null
     cmake --install "$CACHE/deps-build" >/dev/null
     touch "$stamp"
     echo "web libraries: $((SECONDS - step)) s"

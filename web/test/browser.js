@@ -28,11 +28,17 @@ function findChromium() {
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream', '.png': 'image/png' };
 
-/// Serves `root` on loopback at a free port; only files inside root are ever served.
-function serve(root) {
+/// Serves `root` on loopback at a free port; only files inside root are ever served, besides
+/// the texts of `extra` (address path → content), e.g. a replay made by a test.
+function serve(root, extra = {}) {
   const base = path.resolve(root);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
+    if (Object.prototype.hasOwnProperty.call(extra, url.pathname)) {
+      res.writeHead(200, { 'Content-Type': 'text/plain', 'Cache-Control': 'no-store' });
+      res.end(extra[url.pathname]);
+      return;
+    }
     const file = path.resolve(base, '.' + decodeURIComponent(url.pathname));
     if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);

@@ -36,6 +36,12 @@ const START_BUTTON = [0.5, 0.5 - 110 / 1080];
 // from the right edge.
 const RIGHT_KEY = [350 / 1920, 1 - 100 / 1080];
 const JUMP_KEY = [1 - 150 / 1920, 1 - 100 / 1080];
+// The marks "16" and "8" of the ratio selector along the top (level_furniture.json): 256 and
+// 128 canvas units left of the centre; the handle sits about 54 units below the top edge.
+const MARK_16 = [(960 - 256) / 1920, 54 / 1080];
+const MARK_8 = [(960 - 128) / 1920, 54 / 1080];
+// Level2's solution up to the ratio pickup that opens 8x (frame 63), then Pix stops.
+const LEVEL2_TO_RATIO_8 = '0 move 1 0\n10 jump down\n24 jump up\n70 move 0 0\n';
 
 const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
 const DESKTOP = { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
@@ -63,9 +69,9 @@ const comparable = (events) => events.filter((e) => e.ev !== 'log' && e.ev !== '
   .map((e) => JSON.stringify(e));
 
 async function main() {
-  const server = await web.serve(buildDir);
+  const server = await web.serve(buildDir, { '/test/level2-to-8.replay': LEVEL2_TO_RATIO_8 });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'resolute-chromium-'));
-  const browser = await web.launch(profile);
+  let browser = await web.launch(profile);
   try {
     const phone = await browser.newPage();
     await phone.setViewport(PHONE);
@@ -128,8 +134,67 @@ async function main() {
              `the player did not jump (y ${start.y} → at most ${highest})`);
       return `x ${start.x.toFixed(2)} → ${rightmost.toFixed(2)}, y ${start.y.toFixed(2)} → ${highest.toFixed(2)}`;
     });
+    await check('phone: the ratio selector drags by touch between 16x and 8x', async () => {
+      await web.openGame(phone, server.url, 'scene=Level2&replay=test/level2-to-8.replay&trace&fixed-step');
+      await web.waitForFrame(phone, 100);  // 8x is open and Pix stands
+      // The pickup may have switched to 8x itself: drag from where the selector stands.
+      const before = (await web.readTrace(phone)).filter((e) => e.ev === 'ratio').pop();
+      const current = before ? before.cur : 16, target = current === 8 ? 16 : 8;
+      const dragStart = await web.framesPlayed(phone);
+      const from = framePoint(PHONE, ...(current === 8 ? MARK_8 : MARK_16));
+      const to = framePoint(PHONE, ...(target === 8 ? MARK_8 : MARK_16));
+      const cdp = await phone.createCDPSession();
+      const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+      await touch('touchStart', [{ x: from.x, y: from.y, id: 5 }]);
+      for (let step = 1; step <= 8; ++step) {
+        const x = from.x + (to.x - from.x) * step / 8;
+        await touch('touchMove', [{ x, y: from.y, id: 5 }]);
+        await web.waitForFrame(phone, (await web.framesPlayed(phone)) + 2);
+      }
+      await touch('touchEnd', []);
+      const change = await web.waitForTrace(phone, (ev) => ev.find((e) => e.ev === 'ratio' && e.f > dragStart &&
+                                                                e.cur === target), `a ratio change to ${target}x`, 20000);
+      return `ratio ${change.prev} → ${change.cur} at frame ${change.f}`;
+    });
     await phone.close();
 
+    await check('storage refused, then full: one clear message on the page and the game plays on', async () => {
+      const page = await browser.newPage();
+      await page.setViewport(DESKTOP);
+      // A browser that refuses storage (as some private modes do).
+      await page.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
+      });
+      await web.openGame(page, server.url, 'scene=Level1');
+      const f = await web.framesPlayed(page);
+      await web.waitForFrame(page, f + 30, 30000);
+      const refused = await page.evaluate(() => document.getElementById('notice').textContent);
+      expect(/cannot be read/.test(refused), 'no message about the refused storage: "' + refused + '"');
+      await page.close();
+
+      // Storage that fills up: a completed write of the save folder cannot be stored.
+      const full = await browser.newPage();
+      await full.setViewport(DESKTOP);
+      await web.openGame(full, server.url, 'scene=Level1');
+      await full.evaluate(() => {
+        IDBObjectStore.prototype.put = () => { throw new DOMException('full', 'QuotaExceededError'); };
+        Module.FS.writeFile('/save/probe.tmp', '1');
+        Module.FS.rename('/save/probe.tmp', '/save/probe');
+      });
+      await full.waitForFunction(() => document.getElementById('notice').style.display === 'block', { timeout: 10000 });
+      const g = await web.framesPlayed(full);
+      await web.waitForFrame(full, g + 30, 30000);
+      const message = await full.evaluate(() => document.getElementById('notice').textContent);
+      expect(/cannot be saved/.test(message), 'the message reads "' + message + '"');
+      await full.close();
+      return `"${refused.slice(0, 40)}…" / "${message.slice(0, 40)}…"`;
+    });
+
+    // The comparison with the native game starts, like the native run, from an empty save: a
+    // browser of its own, with a fresh profile.
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    browser = await web.launch(profile);
     const desk = await browser.newPage();
     await desk.setViewport(DESKTOP);
     const replay = 'replays/level1.replay';
@@ -183,10 +248,8 @@ async function main() {
         return same / (p.w * p.h);
       }, Buffer.from(shot).toString('base64'), nativePng);
       expect(share >= 0, 'the pictures differ in size');
-      // Identical is the goal and the world is drawn identically; text labels still differ by
-      // a few glyph pixels while they are drawn through FreeType (the desktop's Debian build
-      // shapes with HarfBuzz, the browser's does not). A wrong or missing layer shows as far less.
-      expect(share >= 0.99, `only ${(100 * share).toFixed(3)} % of the pixels are identical`);
+      // The same code draws both frames in the same order: every pixel is the same.
+      expect(share === 1, `only ${(100 * share).toFixed(3)} % of the pixels are identical`);
       return `${(100 * share).toFixed(3)} % of the pixels identical`;
     });
     await desk.close();

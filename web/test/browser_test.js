@@ -190,6 +190,28 @@ async function main() {
       return `"${refused.slice(0, 40)}…" / "${message.slice(0, 40)}…"`;
     });
 
+    await check('desktop: the keyboard runs and jumps Pix in the browser too', async () => {
+      const page = await browser.newPage();
+      await page.setViewport(DESKTOP);
+      await web.openGame(page, server.url, 'scene=Level1&trace&trace-frames&fixed-step');
+      await web.waitForFrame(page, 60);
+      const frames = async () => (await web.readTrace(page)).filter((e) => e.ev === 'frame' && e.x !== undefined);
+      const start = (await frames()).pop();
+      await page.keyboard.down('ArrowRight');
+      await web.waitForFrame(page, start.f + 40);
+      await page.keyboard.down('Space');
+      await web.waitForFrame(page, start.f + 60);
+      await page.keyboard.up('Space');
+      await page.keyboard.up('ArrowRight');
+      await web.waitForFrame(page, start.f + 90);
+      const after = (await frames()).filter((e) => e.f > start.f);
+      const rightmost = Math.max(...after.map((e) => e.x)), highest = Math.max(...after.map((e) => e.y));
+      await page.close();
+      expect(rightmost > start.x + 1, `the player did not move right (x ${start.x} → at most ${rightmost})`);
+      expect(highest > start.y + 0.5, `the player did not jump (y ${start.y} → at most ${highest})`);
+      return `x ${start.x.toFixed(2)} → ${rightmost.toFixed(2)}, y ${start.y.toFixed(2)} → ${highest.toFixed(2)}`;
+    });
+
     // The comparison with the native game starts, like the native run, from an empty save: a
     // browser of its own, with a fresh profile.
     await browser.close();

@@ -68,6 +68,71 @@ const sceneNames = (events) => events.filter((e) => e.ev === 'scene').map((e) =>
 const comparable = (events) => events.filter((e) => e.ev !== 'log' && e.ev !== 'frame')
   .map((e) => JSON.stringify(e));
 
+// Plays a level's recorded solution natively (headless) and in the browser with the same
+// options, then holds the browser's trace and its frame against the native ones.
+async function compareWithNative(browser, server, level) {
+  const desk = await browser.newPage();
+  await desk.setViewport(DESKTOP);
+  const replay = `replays/${level.toLowerCase()}.replay`;
+  const lastLine = Math.max(...fs.readFileSync(path.join(contentDir, replay), 'utf8').split('\n')
+    .map((l) => parseInt(l, 10)).filter((n) => Number.isFinite(n)));
+  const frames = lastLine + 120, shotFrame = Math.min(300, lastLine);
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'resolute-native-'));
+  const name = level.toLowerCase();
+  const nativeTrace = path.join(tmp, 'trace.jsonl'), nativeShot = path.join(outDir, `native-${name}.png`);
+  execFileSync(nativeBinary, ['--headless', '--scene', level, '--replay', path.join(contentDir, replay),
+    '--trace', nativeTrace, '--width', '1280', '--height', '720', '--frames', String(frames),
+    '--screenshot', `${nativeShot}@${shotFrame}`, '--save-dir', path.join(tmp, 'save'),
+    '--content', contentDir], { env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }, stdio: 'pipe' });
+  await web.openGame(desk, server.url, `scene=${level}&replay=/content/${replay}&trace&fixed-step` +
+    `&width=1280&height=720&frames=${frames}&screenshot=/shot.png@${shotFrame}`);
+  await desk.waitForFunction(() => window.resoluteEnded, { timeout: 180000 });
+
+  await check(`replay: the recorded solution of ${level} gives the same trace events in the browser as native`, async () => {
+    const browserEvents = comparable(await web.readTrace(desk));
+    const nativeEvents = comparable(fs.readFileSync(nativeTrace, 'utf8').split('\n').filter((l) => l)
+      .map((l) => JSON.parse(l)));
+    fs.writeFileSync(path.join(outDir, `browser-${name}.jsonl`), browserEvents.join('\n') + '\n');
+    const n = Math.max(browserEvents.length, nativeEvents.length);
+    for (let i = 0; i < n; ++i)
+      expect(browserEvents[i] === nativeEvents[i],
+             `event ${i} differs: browser ${browserEvents[i]} / native ${nativeEvents[i]}`);
+    const kinds = {};
+    for (const e of browserEvents) { const k = JSON.parse(e).ev; kinds[k] = (kinds[k] || 0) + 1; }
+    expect(kinds.scene >= 1, 'the trace holds no scene event');
+    return `${n} events alike (${Object.entries(kinds).map(([k, c]) => `${c} ${k}`).join(', ')})`;
+  });
+
+  await check(`picture: frame ${shotFrame} of ${level}'s replay against the native headless screenshot`, async () => {
+    const shot = await desk.evaluate(() => Array.from(Module.FS.readFile('/shot.png')));
+    fs.writeFileSync(path.join(outDir, `browser-${name}.png`), Buffer.from(shot));
+    const nativePng = fs.readFileSync(nativeShot).toString('base64');
+    const share = await desk.evaluate(async (a, b) => {
+      const pixels = async (b64) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + b64;
+        await img.decode();
+        const c = new OffscreenCanvas(img.width, img.height);
+        const g = c.getContext('2d');
+        g.drawImage(img, 0, 0);
+        return { w: img.width, h: img.height, d: g.getImageData(0, 0, img.width, img.height).data };
+      };
+      const [p, q] = [await pixels(a), await pixels(b)];
+      if (p.w !== q.w || p.h !== q.h) return -1;
+      let same = 0;
+      for (let i = 0; i < p.d.length; i += 4)
+        if (p.d[i] === q.d[i] && p.d[i + 1] === q.d[i + 1] && p.d[i + 2] === q.d[i + 2]) ++same;
+      return same / (p.w * p.h);
+    }, Buffer.from(shot).toString('base64'), nativePng);
+    expect(share >= 0, 'the pictures differ in size');
+    // The same code draws both frames in the same order: every pixel is the same.
+    expect(share === 1, `only ${(100 * share).toFixed(3)} % of the pixels are identical`);
+    return `${(100 * share).toFixed(3)} % of the pixels identical`;
+  });
+  await desk.close();
+  fs.rmSync(tmp, { recursive: true, force: true });
+}
+
 async function main() {
   const server = await web.serve(buildDir, { '/test/level2-to-8.replay': LEVEL2_TO_RATIO_8 });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'resolute-chromium-'));
@@ -212,69 +277,15 @@ async function main() {
       return `x ${start.x.toFixed(2)} → ${rightmost.toFixed(2)}, y ${start.y.toFixed(2)} → ${highest.toFixed(2)}`;
     });
 
-    // The comparison with the native game starts, like the native run, from an empty save: a
-    // browser of its own, with a fresh profile.
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-    browser = await web.launch(profile);
-    const desk = await browser.newPage();
-    await desk.setViewport(DESKTOP);
-    const replay = 'replays/level1.replay';
-    const lastLine = Math.max(...fs.readFileSync(path.join(contentDir, replay), 'utf8').split('\n')
-      .map((l) => parseInt(l, 10)).filter((n) => Number.isFinite(n)));
-    const frames = lastLine + 120, shotFrame = Math.min(300, lastLine);
-    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'resolute-native-'));
-    const nativeTrace = path.join(tmp, 'trace.jsonl'), nativeShot = path.join(outDir, 'native-level1.png');
-    execFileSync(nativeBinary, ['--headless', '--scene', 'Level1', '--replay', path.join(contentDir, replay),
-      '--trace', nativeTrace, '--width', '1280', '--height', '720', '--frames', String(frames),
-      '--screenshot', `${nativeShot}@${shotFrame}`, '--save-dir', path.join(tmp, 'save'),
-      '--content', contentDir], { env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }, stdio: 'pipe' });
-    await web.openGame(desk, server.url, `scene=Level1&replay=/content/${replay}&trace&fixed-step` +
-      `&width=1280&height=720&frames=${frames}&screenshot=/shot.png@${shotFrame}`);
-    await desk.waitForFunction(() => window.resoluteEnded, { timeout: 180000 });
-
-    await check('replay: the recorded solution of Level1 gives the same trace events in the browser as native', async () => {
-      const browserEvents = comparable(await web.readTrace(desk));
-      const nativeEvents = comparable(fs.readFileSync(nativeTrace, 'utf8').split('\n').filter((l) => l)
-        .map((l) => JSON.parse(l)));
-      fs.writeFileSync(path.join(outDir, 'browser-level1.jsonl'), browserEvents.join('\n') + '\n');
-      const n = Math.max(browserEvents.length, nativeEvents.length);
-      for (let i = 0; i < n; ++i)
-        expect(browserEvents[i] === nativeEvents[i],
-               `event ${i} differs: browser ${browserEvents[i]} / native ${nativeEvents[i]}`);
-      const kinds = {};
-      for (const e of browserEvents) { const k = JSON.parse(e).ev; kinds[k] = (kinds[k] || 0) + 1; }
-      expect(kinds.scene >= 1, 'the trace holds no scene event');
-      return `${n} events alike (${Object.entries(kinds).map(([k, c]) => `${c} ${k}`).join(', ')})`;
-    });
-
-    await check(`picture: frame ${shotFrame} of the replay against the native headless screenshot`, async () => {
-      const shot = await desk.evaluate(() => Array.from(Module.FS.readFile('/shot.png')));
-      fs.writeFileSync(path.join(outDir, 'browser-level1.png'), Buffer.from(shot));
-      const nativePng = fs.readFileSync(nativeShot).toString('base64');
-      const share = await desk.evaluate(async (a, b) => {
-        const pixels = async (b64) => {
-          const img = new Image();
-          img.src = 'data:image/png;base64,' + b64;
-          await img.decode();
-          const c = new OffscreenCanvas(img.width, img.height);
-          const g = c.getContext('2d');
-          g.drawImage(img, 0, 0);
-          return { w: img.width, h: img.height, d: g.getImageData(0, 0, img.width, img.height).data };
-        };
-        const [p, q] = [await pixels(a), await pixels(b)];
-        if (p.w !== q.w || p.h !== q.h) return -1;
-        let same = 0;
-        for (let i = 0; i < p.d.length; i += 4)
-          if (p.d[i] === q.d[i] && p.d[i + 1] === q.d[i + 1] && p.d[i + 2] === q.d[i + 2]) ++same;
-        return same / (p.w * p.h);
-      }, Buffer.from(shot).toString('base64'), nativePng);
-      expect(share >= 0, 'the pictures differ in size');
-      // The same code draws both frames in the same order: every pixel is the same.
-      expect(share === 1, `only ${(100 * share).toFixed(3)} % of the pixels are identical`);
-      return `${(100 * share).toFixed(3)} % of the pixels identical`;
-    });
-    await desk.close();
+    // Each comparison with the native game starts, like the native run, from an empty save: a
+    // browser of its own, with a fresh profile. Level1 runs and jumps; Level5 also takes a key
+    // and dies once on a hazard.
+    for (const level of ['Level1', 'Level5']) {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+      browser = await web.launch(profile);
+      await compareWithNative(browser, server, level);
+    }
   } finally {
     await browser.close();
     server.close();

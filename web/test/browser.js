@@ -57,6 +57,7 @@ function serve(root, extra = {}) {
 async function launch(profileDir) {
   const puppeteer = loadPuppeteer();
   const args = ['--disable-gpu', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
+                '--disable-dev-shm-usage',
                 '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
   // Chromium's sandbox cannot start as root (CI runs as root); it stays on otherwise.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');

@@ -4,6 +4,7 @@
 // recorded solution giving the same trace and the same picture as the native headless game.
 //   node web/test/browser_test.js --build build-web --native build/resolute --content content
 //                                 [--out DIR]   (pictures and traces are kept there)
+//                                 [--only TEXT] (only the checks whose name holds TEXT)
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -46,8 +47,11 @@ const LEVEL2_TO_RATIO_8 = '0 move 1 0\n10 jump down\n24 jump up\n70 move 0 0\n';
 const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
 const DESKTOP = { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
 
+// --only TEXT runs the checks whose name holds TEXT (the others are left out, not counted).
+const only = opt('only', '');
 const results = [];
 async function check(name, body) {
+  if (only && !name.includes(only)) return;
   const started = Date.now();
   try {
     const detail = await body();
@@ -272,6 +276,53 @@ async function main() {
       const after = (await frames()).filter((e) => e.f > start.f);
       const rightmost = Math.max(...after.map((e) => e.x)), highest = Math.max(...after.map((e) => e.y));
       await page.close();
+      expect(rightmost > start.x + 1, `the player did not move right (x ${start.x} → at most ${rightmost})`);
+      expect(highest > start.y + 0.5, `the player did not jump (y ${start.y} → at most ${highest})`);
+      return `x ${start.x.toFixed(2)} → ${rightmost.toFixed(2)}, y ${start.y.toFixed(2)} → ${highest.toFixed(2)}`;
+    });
+
+    await check('desktop: a game controller (the browser\'s gamepad interface) runs and jumps Pix', async () => {
+      const page = await browser.newPage();
+      await page.setViewport(DESKTOP);
+      // A standard-layout pad the test holds: stick x on axis 0, the south button is button 0.
+      await page.evaluateOnNewDocument(() => {
+        const pad = { id: 'Test Pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+                      timestamp: 1, axes: [0, 0, 0, 0],
+                      buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+        navigator.getGamepads = () => [pad];
+        window.testPad = {
+          set(axisX, south) {
+            pad.axes[0] = axisX;
+            pad.buttons[0] = { pressed: south, touched: south, value: south ? 1 : 0 };
+            pad.timestamp += 1;
+          },
+          connect() {
+            const e = new Event('gamepadconnected');
+            e.gamepad = pad;
+            window.dispatchEvent(e);
+          },
+        };
+      });
+      await web.openGame(page, server.url, 'scene=Level1&trace&trace-frames&fixed-step');
+      await page.evaluate(() => window.testPad.connect());
+      await web.waitForFrame(page, 60);
+      const frames = async () => (await web.readTrace(page)).filter((e) => e.ev === 'frame' && e.x !== undefined);
+      const start = (await frames()).pop();
+      // A real stick passes through values on its way out; SDL takes an axis's first reading
+      // as where it rests, so the push comes in two steps.
+      await page.evaluate(() => window.testPad.set(0.5, false));
+      await web.waitForFrame(page, start.f + 3);
+      await page.evaluate(() => window.testPad.set(1, false));
+      await web.waitForFrame(page, start.f + 40);
+      await page.evaluate(() => window.testPad.set(1, true));
+      await web.waitForFrame(page, start.f + 60);
+      await page.evaluate(() => window.testPad.set(0, false));
+      await web.waitForFrame(page, start.f + 90);
+      const after = (await frames()).filter((e) => e.f > start.f);
+      const rightmost = Math.max(...after.map((e) => e.x)), highest = Math.max(...after.map((e) => e.y));
+      const connected = (await web.readTrace(page)).some((e) => e.ev === 'log' && /controller connected/.test(e.msg));
+      await page.close();
+      expect(connected, 'the game did not report the controller');
       expect(rightmost > start.x + 1, `the player did not move right (x ${start.x} → at most ${rightmost})`);
       expect(highest > start.y + 0.5, `the player did not jump (y ${start.y} → at most ${highest})`);
       return `x ${start.x.toFixed(2)} → ${rightmost.toFixed(2)}, y ${start.y.toFixed(2)} → ${highest.toFixed(2)}`;

@@ -32,6 +32,9 @@ std::string helpText() {
            "  --width W --height H       window or off-screen size (default 1920x1080)\n"
            "  --touch                    act as a phone or tablet: show the on-screen controls\n"
            "  --fullscreen               start in fullscreen\n"
+           "  --present auto|cpu|gpu     how the frame reaches the window: auto (the GPU only where\n"
+           "                             a real one is present), cpu (straight into the window's\n"
+           "                             pixels) or gpu (through an SDL renderer); default auto\n"
            "  --check                    load every scene of the build list and report level errors\n"
            "                             (exit status 1 when a problem is found)\n"
            "  --check-solution LEVEL     play the level's recorded solutions, then once per\n"
@@ -101,6 +104,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             else if (arg == "--save-dir") o.saveDir = v;
             else if (arg == "--demo-dir") o.demoDir = v;
             else o.content = v;
+        } else if (arg == "--present") {
+            const char* v = value("auto, cpu or gpu");
+            if (!v) return std::nullopt;
+            o.present = v;
+            if (o.present != "auto" && o.present != "cpu" && o.present != "gpu") {
+                error = "--present: \"" + o.present + "\" is not auto, cpu or gpu";
+                return std::nullopt;
+            }
         } else if (arg == "--frames") {
             if (!number("a frame count (0 or more)", 0, 1LL << 40, n)) return std::nullopt;
             o.frames = static_cast<int>(std::min<long long>(n, 1 << 30));

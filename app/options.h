@@ -25,6 +25,7 @@ struct Options {
     int width = 1920, height = 1080;  // --width, --height
     bool touch = false;       // --touch: report a mobile device (on-screen controls)
     bool fullscreen = false;  // --fullscreen
+    std::string present = "auto";  // --present: auto, cpu or gpu
     bool check = false;       // --check: load every scene of the build list and report
     std::string checkSolution;  // --check-solution LEVEL: prove the level's replays need their
                                 // ratio changes

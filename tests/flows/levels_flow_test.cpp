@@ -71,12 +71,16 @@ std::vector<int> pickupsOf(int level) {
     return out;
 }
 
-/// A save in which the ratios that the levels before this one unlock are open.
+/// A save in which the ratios that the levels before this one unlock are open, but for those
+/// the level's own pickups open: a level with a pickup is met by a player without that ratio.
 void saveBefore(int level, const fs::path& folder) {
     engine::PreferenceStore prefs(folder);
+    const std::vector<int> own = pickupsOf(level);
     for (int earlier : shippedLevels())
         if (earlier < level)
-            for (int r : pickupsOf(earlier)) prefs.setInt(std::to_string(r) + "x", 1);
+            for (int r : pickupsOf(earlier))
+                if (std::find(own.begin(), own.end(), r) == own.end())
+                    prefs.setInt(std::to_string(r) + "x", 1);
     prefs.save();
 }
 

@@ -33,7 +33,7 @@ std::string helpText() {
            "  --fullscreen               start in fullscreen\n"
            "  --check                    load every scene of the build list and report level errors\n"
            "                             (exit status 1 when a problem is found)\n"
-           "  --demo                     play the recorded solutions of the first levels\n"
+           "  --demo                     play the recorded solutions of the levels, in order\n"
            "  --demo-dir DIR             where --demo writes its screenshots\n"
            "  --new-asset TYPE NAME      create a data asset with its defaults (TYPE: PlayerData)\n"
            "  --help                     show this text\n"

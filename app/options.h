@@ -25,7 +25,7 @@ struct Options {
     bool touch = false;       // --touch: report a mobile device (on-screen controls)
     bool fullscreen = false;  // --fullscreen
     bool check = false;       // --check: load every scene of the build list and report
-    bool demo = false;        // --demo: play the recorded solutions of the first levels
+    bool demo = false;        // --demo: play the recorded solutions of the levels, in order
     std::string demoDir;      // --demo-dir DIR: where the demo writes its pictures
     std::vector<std::string> newAsset;  // --new-asset TYPE NAME
     bool help = false;        // --help

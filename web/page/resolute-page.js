@@ -110,8 +110,16 @@
       });
       if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
       if (replayUrl) {
+        // The game waits for its replay; a replay that cannot be had keeps it from starting,
+        // with the reason on the page. Only the page's own site serves replays: an address is
+        // never a way to feed the game from elsewhere.
         addRunDependency('replay');
-        fetch(replayUrl).then((r) => {
+        const where = new URL(replayUrl, location.href);
+        if (where.origin !== location.origin) {
+          showError('The replay "' + replayUrl + '" is not on this site; replays are read from the game\'s own folder.');
+          return;
+        }
+        fetch(where).then((r) => {
           if (!r.ok) throw new Error('HTTP ' + r.status);
           return r.text();
         }).then((text) => {

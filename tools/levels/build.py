@@ -406,8 +406,11 @@ class Builder:
                 {"type": "GameController", "avaliableResolutionRatios": lv.ratios,
                  "startResolutionRatio": lv.start}]},
             {"name": "PlayerAndFloater", "transform": {"position": self.start_position()}},
+            # The title in the player's language: "level.N" of content/text/strings.json (a
+            # level the table does not name yet shows this text as written).
             {"name": "Interface", "children": [{"name": "LevelName", "components": [
-                {"type": "Text", "text": f"{lv.number}  {lv.name}".strip()}]}]},
+                {"type": "Text", "text": f"{lv.number}  {lv.name}".strip(),
+                 "key": f"level.{lv.number}"}]}]},
         ]
         if lv.music == "quiet":
             overrides.append({"name": "Music", "active": False})

@@ -83,6 +83,11 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
                 if (!in->injectKey(e.name, e.down))
                     log::warning("replay line " + std::to_string(e.line) + ": unknown key \"" + e.name + "\"");
                 break;
+            case K::Pad:
+                if (!in->injectControllerButton(e.name, e.down))
+                    log::warning("replay line " + std::to_string(e.line) +
+                                 ": unknown controller button \"" + e.name + "\"");
+                break;
             case K::Quit: rt.application().quit(); break;
         }
     };

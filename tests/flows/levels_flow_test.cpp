@@ -30,6 +30,8 @@ const fs::path kContent = fs::path(RESOLUTE_SOURCE_DIR) / "content";
 const std::vector<std::string> kSmallFrame = {"--width", "320", "--height", "180"};
 // A headless run ends this long after its replay's last line, ample for the exit and its wipe.
 constexpr int kTail = 600;
+// Frames of the longest scene wipe (1920 canvas units at 20 a step, a step every 0.02 s).
+constexpr int kLongestWipe = 240;
 // The physics step is 0.02 s and a frame 1/60 s, so steps fall on the same frames every six
 // frames: a level played inside the whole game starts its solution on such a frame, as it does
 // when it is the first scene.
@@ -117,10 +119,20 @@ int sceneFrame(const std::vector<json>& events, const std::string& name, int fro
     return -1;
 }
 
-std::string hits(const std::vector<json>& events) {
+// The frame from which the player of a scene started at `sceneStart` can act: it is held still
+// until the scene wipe has uncovered it (the trace's "reveal").
+int actsFrom(const std::vector<json>& events, int sceneStart) {
+    for (const json& e : events)
+        if (e["ev"] == "reveal" && e["f"].get<int>() >= sceneStart) return e["f"].get<int>();
+    return sceneStart;
+}
+
+// The frames of the hits before frame `until` (every hit when it is negative).
+std::string hits(const std::vector<json>& events, int until = -1) {
     std::string out;
     for (const json& e : events)
-        if (e["ev"] == "hit") out += " " + std::to_string(e["f"].get<int>());
+        if (e["ev"] == "hit" && (until < 0 || e["f"].get<int>() < until))
+            out += " " + std::to_string(e["f"].get<int>());
     return out;
 }
 
@@ -169,8 +181,11 @@ TEST_P(LevelSolution, ReachesTheNextSceneWithoutAHit) {
     ASSERT_EQ(p.run.status, 0) << p.run.log;
 
     const std::string next = "Level" + std::to_string(s.level + 1);
-    EXPECT_GT(sceneFrame(p.events, next), 0) << replay << " never reaches " << next;
-    EXPECT_EQ(hits(p.events), "") << replay << ": Pix was hit at frames";
+    const int reached = sceneFrame(p.events, next);
+    EXPECT_GT(reached, 0) << replay << " never reaches " << next;
+    // A direction still held at the exit walks on in the next level, which is not this
+    // level's business.
+    EXPECT_EQ(hits(p.events, reached), "") << replay << ": Pix was hit at frames";
     engine::PreferenceStore prefs(save);
     EXPECT_EQ(prefs.getInt("L" + std::to_string(s.level + 1), 0), 1);
     const bool collected = std::any_of(p.events.begin(), p.events.end(),
@@ -222,7 +237,8 @@ TEST(GameFlow, FromAFreshSaveTheWholeGamePlaysThroughToTheEnding) {
     // game from the logo again, one level further.
     int last = 0;
     for (int n : levels) {
-        const int begin = (start + kStepCycle - 1) / kStepCycle * kStepCycle;
+        const int shown = actsFrom(p.events, start);
+        const int begin = (shown + kStepCycle - 1) / kStepCycle * kStepCycle;
         // Whatever the last level held is let go as the new one comes.
         lines += std::to_string(start) + " move 0 0\n" + std::to_string(start) + " jump up\n";
         for (const auto& [f, action] :
@@ -230,7 +246,8 @@ TEST(GameFlow, FromAFreshSaveTheWholeGamePlaysThroughToTheEnding) {
             lines += std::to_string(begin + f) + " " + action + "\n";
             last = begin + f;
         }
-        p = run(save, last + kTail);
+        // Long enough past the exit for the next level's wipe to uncover its player.
+        p = run(save, last + kTail + kLongestWipe);
         ASSERT_EQ(p.run.status, 0) << p.run.log;
         const std::string next = "Level" + std::to_string(n + 1);
         const int reached = sceneFrame(p.events, next, begin);

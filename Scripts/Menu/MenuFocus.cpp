@@ -83,6 +83,8 @@ void MenuFocus::onEnable() {
 }
 
 void MenuFocus::onFrame() {
+    // The focused item went away (the start menu swaps Start for Continue on its first frame).
+    if (!usable(index_)) FocusFirst();
     followPointer();
     // Layout may move the items (a resized screen); the marker follows.
     placeMarker();

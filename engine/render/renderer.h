@@ -182,6 +182,7 @@ class Renderer : public Service {
     std::vector<Argb> frame_;
     Blitter blitter_;
     SDL_Window* window_ = nullptr;
+    PixelRect windowed_{};  // the window's place and size before fullscreen, to go back to
     SDL_Renderer* windowRenderer_ = nullptr;
     SDL_Texture* windowTexture_ = nullptr;
     bool videoStarted_ = false;

@@ -39,6 +39,9 @@ PAUSE_SCALE = 5
 PAUSE_PANEL_HEIGHT = 180
 PANEL_SCALE = 7
 WIDE_BUTTON = (96 * 6, 24 * 4)
+# The options page's buttons are lower (3 units a texel high), so the volume sliders above them
+# can stand apart.
+OPTION_BUTTON = (96 * 6, 24 * 3)
 
 BUTTON_TINTS = {
     "normalColor": [1, 1, 1, 1],
@@ -175,17 +178,18 @@ def general_page():
     return {"name": "General", "components": [stretch(), focus(GENERAL_ITEMS)], "children": [
         focus_marker(),
         text("Title", "Options", (0, 300), (900, 100), 66),
-        # 95 units apart: the knobs (40 high) keep a clear gap between them.
-        slider("Master", "Master", 225, "_toggleMasterVolume"),
-        slider("MusicVolume", "Music", 130, "_toggleMusic"),
+        # 100 units apart: the knobs (70 high) keep a clear gap between them.
+        slider("Master", "Master", 235, "_toggleMasterVolume"),
+        slider("MusicVolume", "Music", 135, "_toggleMusic"),
         slider("EffectsVolume", "Effects", 35, "_toggleEffects"),
-        button("Fullscreen", "Fullscreen: Off", (0, -55),
-               [call(menu, "OptionsMenu", "ToggleFullscreen")], font_size=32),
-        button("PixelScaling", "Pixel-perfect scaling: Off", (0, -158),
-               [call(menu, "OptionsMenu", "ToggleIntegerScaling")], font_size=32),
-        button("ControlsButton", "Controls", (0, -261),
-               [call(menu, "OptionsMenu", "ShowControls")]),
-        button("Back", "Back", (0, -364), [call(menu, "OptionsMenu", "Back")]),
+        button("Fullscreen", "Fullscreen: Off", (0, -50),
+               [call(menu, "OptionsMenu", "ToggleFullscreen")], OPTION_BUTTON, 32),
+        button("PixelScaling", "Pixel-perfect scaling: Off", (0, -140),
+               [call(menu, "OptionsMenu", "ToggleIntegerScaling")], OPTION_BUTTON, 32),
+        button("ControlsButton", "Controls", (0, -230),
+               [call(menu, "OptionsMenu", "ShowControls")], size=OPTION_BUTTON),
+        button("Back", "Back", (0, -320), [call(menu, "OptionsMenu", "Back")],
+               size=OPTION_BUTTON),
     ]}
 
 

@@ -5,20 +5,26 @@
 
 #include <string>
 
+#include "CollectibleHud.h"
 #include "ComicMove.h"
+#include "GameData.h"
+#include "LevelCollection.h"
 #include "Logo.h"
 #include "Menu/MenuFocus.h"
 #include "Menu/WorldPage.h"
 #include "Menu/WorldPages.h"
 #include "engine/animation/animator.h"
+#include "engine/core/log.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/menu/menu_world.h"
 
 using menu_test::Game;
 using menu_test::MenuWorld;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -265,6 +271,93 @@ TEST(PauseMenu, QuitEndsTheGame) {
     EXPECT_FALSE(w->rt->application().quitRequested);
     w->tap("Return");
     EXPECT_TRUE(w->rt->application().quitRequested);
+}
+
+}  // namespace
+
+namespace {
+
+/// A run of the shipped game itself (its levels' maps live under the shipped content folder).
+std::unique_ptr<MenuWorld> shippedGame(const Game& game) {
+    return std::make_unique<MenuWorld>(fs::path(RESOLUTE_SOURCE_DIR) / "content", game.save());
+}
+
+TEST(RatioKeys, EachKeyMovesTheSelectorTowardsItsOwnSide) {
+    // Q sits left of E on the keyboard and the left shoulder left of the right one: each moves
+    // the selector's handle to its own side (16x is on the left), and the ratio with it.
+    struct Case {
+        const char* device;
+        bool pad;
+        const char* left;
+        const char* right;
+    } cases[] = {{"keyboard", false, "Q", "E"},
+                 {"controller", true, "leftshoulder", "rightshoulder"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        Game game;
+        {
+            engine::PreferenceStore prefs(game.save());
+            prefs.setInt("8x", 1);
+            prefs.save();
+        }
+        auto w = shippedGame(game);
+        w->start("Level2");
+        auto handleX = [&] {
+            return w->rt->find("ResolutionSlider")
+                ->getComponent<engine::RectTransform>()
+                ->position()
+                .x;
+        };
+        auto tap = [&](const char* control) {
+            for (bool down : {true, false}) {
+                if (c.pad)
+                    w->input->injectControllerButton(control, down);
+                else
+                    w->input->injectKey(control, down);
+                w->frames(1);
+            }
+        };
+        ASSERT_EQ(GameData::Instance().GetResolutionRatio(), 16);
+        const float at16 = handleX();
+        tap(c.right);
+        EXPECT_EQ(GameData::Instance().GetResolutionRatio(), 8);
+        EXPECT_GT(handleX(), at16) << c.right << " moved the handle left";
+        tap(c.left);
+        EXPECT_EQ(GameData::Instance().GetResolutionRatio(), 16);
+        EXPECT_FLOAT_EQ(handleX(), at16);
+    }
+}
+
+TEST(CollectibleHud, TheMarkBesideTheLevelNameFillsWhenTheShardIsTaken) {
+    Game game;
+    auto w = shippedGame(game);
+    w->start("Level1");
+    auto* hud = w->rt->findObjectOfType<CollectibleHud>();
+    ASSERT_NE(hud, nullptr);
+    auto* image = hud->gameObject().getComponent<engine::Image>();
+    EXPECT_FALSE(hud->Taken());
+    EXPECT_EQ(image->sprite, hud->emptySprite);
+    const auto* shard = w->rt->findObjectOfType<LevelCollection>(true);
+    ASSERT_NE(shard, nullptr);
+    w->rt->prefs().setInt(shard->PreferenceKey(), 1);  // as the shard does when taken
+    w->frames(1);
+    EXPECT_TRUE(hud->Taken());
+    EXPECT_EQ(image->sprite, hud->takenSprite);
+    // The next visit shows it taken from the start.
+    w->start("Level1");
+    hud = w->rt->findObjectOfType<CollectibleHud>();
+    EXPECT_TRUE(hud->Taken());
+}
+
+TEST(CollectibleHud, ALevelWithoutAShardShowsNoMark) {
+    Game game;
+    auto w = game.run();
+    w->start("MenuLevel");
+    engine::GameObject* mark = w->rt->createObject("Mark");
+    mark->addComponent<engine::Image>();
+    mark->addComponent<CollectibleHud>();
+    w->frames(2);
+    EXPECT_FALSE(mark->activeSelf());
 }
 
 }  // namespace

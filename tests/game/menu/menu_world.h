@@ -88,10 +88,12 @@ class MenuContent {
 
 /// One run of the game on a content folder and a save folder.
 struct MenuWorld {
-    MenuWorld(const MenuContent& content, const fs::path& save) {
+    MenuWorld(const MenuContent& content, const fs::path& save) : MenuWorld(content.root(), save) {}
+    /// A run on a content root of its own (the shipped one: its levels' maps are found there).
+    MenuWorld(const fs::path& contentRoot, const fs::path& save) {
         engine::log::setStderrEnabled(false);
         rt = std::make_unique<engine::Runtime>(
-            engine::Runtime::Options{content.root(), save, true, false, 1});
+            engine::Runtime::Options{contentRoot, save, true, false, 1});
         app::Options o;
         o.headless = true;
         std::string error;

@@ -39,6 +39,7 @@ void PlayerReveal::onCreated() {
 void PlayerReveal::onFirstFrame() {
     // The wipe object hides itself on its own first frame, so it is looked for inactive too.
     wipe_ = runtime().findObjectOfType<SceneTransitionShower>(true);
+    camera_ = viewOf(runtime(), gameObject().layer);
     hold(hidden());
 }
 
@@ -50,9 +51,8 @@ bool PlayerReveal::hidden() const {
     if (LevelManager::Instance().IsSwitching()) return true;
     const float covered = wipe_ ? wipe_->CoveredUpTo() : 0.0f;
     if (covered <= 0) return false;
-    const engine::Camera* camera = viewOf(runtime(), gameObject().layer);
-    if (!camera) return false;  // nothing draws the player: no picture to wait for
-    const engine::CameraView view = camera->view();
+    if (!camera_) return false;  // nothing draws the player: no picture to wait for
+    const engine::CameraView view = camera_->view();
     if (view.viewport.w <= 0) return false;
     const engine::Vec3 p = transform().position();
     const float x = (view.worldToScreen({p.x, p.y}).x - view.viewport.x) / view.viewport.w;

@@ -9,8 +9,9 @@
 #include "engine/core/object.h"
 
 namespace engine {
+class Camera;
 class RigidBody2D;
-}
+}  // namespace engine
 class PlayerInputHandler;
 class SceneTransitionShower;
 
@@ -34,6 +35,7 @@ class PlayerReveal : public engine::Component {
     engine::RigidBody2D* body_ = nullptr;
     PlayerInputHandler* input_ = nullptr;
     SceneTransitionShower* wipe_ = nullptr;
+    const engine::Camera* camera_ = nullptr;  // the scene's cameras live as long as the player
     bool holding_ = false;
     bool bodyWasSimulated_ = true;
 };

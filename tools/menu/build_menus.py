@@ -57,8 +57,8 @@ CONTROLS = [
     ("Move down", "Move", "down"),
     ("Jump", "Jump", ""),
     # Scale up goes towards 16x, the finest picture; the selector's 16x end is on the left.
-    ("Finer pixels (to 16x)", "ScaleUp", ""),
-    ("Coarser pixels (to 1x)", "ScaleDown", ""),
+    ("Finer (to 16x)", "ScaleUp", ""),
+    ("Coarser (to 1x)", "ScaleDown", ""),
     ("Pause", "Pause", ""),
 ]
 

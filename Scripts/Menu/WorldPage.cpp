@@ -4,12 +4,18 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
+#include "engine/ui/string_table.h"
 #include "engine/ui/text.h"
 
 static engine::Registration<WorldPage> reg(
     "WorldPage", "One world of the level chooser: best times and the world's progress",
     [](auto& t) {
-        t.field("levels", &WorldPage::levels, "the levels on this page, by number, in tile order")
+        t.field("number", &WorldPage::number, "the world's place in the chooser, from 1")
+            .field("worldName", &WorldPage::worldName, "the world's name as the worlds file has it")
+            .field("theme", &WorldPage::theme, "the world's look; its name's string is world.THEME")
+            .field("title", &WorldPage::title, "the page's title")
+            .field("levels", &WorldPage::levels,
+                   "the levels on this page, by number, in tile order")
             .field("summary", &WorldPage::summary, "the line of levels open and shards taken")
             .field("times", &WorldPage::times, "one best-time label per level, same order");
     });

@@ -17,6 +17,15 @@ class Text;
 
 class WorldPage : public engine::Component {
   public:
+    /// The world's place in the chooser, from 1.
+    int number = 1;
+    /// The world's name as written in the worlds file (shown where the strings table lacks
+    /// "world." + theme).
+    std::string worldName;
+    /// The world's look; its name's string is "world." + theme.
+    std::string theme;
+    /// The page's title: "World n: name".
+    engine::Text* title = nullptr;
     /// The levels on this page, by number, in tile order.
     std::vector<int> levels;
     /// The line under the tiles: levels open and shards taken.

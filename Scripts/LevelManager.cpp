@@ -110,6 +110,12 @@ void LevelManager::afterCapture(std::shared_ptr<engine::Texture> texture, Target
 
 engine::Task LevelManager::loadThenShow(engine::Runtime& rt,
                                         std::shared_ptr<engine::Texture> texture, Target target) {
+    // Counted down however the routine ends (also when it is stopped with its frame).
+    struct Switching {
+        int& count;
+        explicit Switching(int& c) : count(c) { ++count; }
+        ~Switching() { --count; }
+    } switching(switching_);
     std::shared_ptr<engine::SceneOperation> op;
     if (std::holds_alternative<std::string>(target)) {
         op = rt.scenes().load(std::get<std::string>(target));

@@ -69,6 +69,9 @@ class LevelManager {
     void PlayTransitionAnim(std::shared_ptr<engine::Texture> texture);
     /// Asks the platform to quit the application.
     void Exit();
+    /// True from a capture-family load's start until its picture is handed to the new scene's
+    /// wipe (or the load failed): the new scene is not to be trusted on screen yet.
+    bool IsSwitching() const { return switching_ > 0; }
 
     // ---- the layered family -------------------------------------------------------------
     /// The next scene of the build list, added beside the old one; in the last scene only an
@@ -94,6 +97,7 @@ class LevelManager {
 
   private:
     LevelManager() = default;
+    int switching_ = 0;
     // A scene to load: the next one (read when the load starts), a name or a build index.
     struct Next {};
     using Target = std::variant<Next, std::string, int>;

@@ -118,6 +118,11 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
             case K::Quit:
                 rt.application().quit();
                 break;
+            case K::Pad:
+                if (!in->injectControllerButton(e.name, e.down))
+                    log::warning("replay line " + std::to_string(e.line) +
+                                 ": unknown controller button \"" + e.name + "\"");
+                break;
         }
     };
     // A resized window changes nothing of the frame: the renderer letterboxes it and maps the

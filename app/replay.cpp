@@ -70,6 +70,14 @@ bool isValidKeyName(std::string_view name) {
     return true;
 }
 
+// Controller button names are SDL's: one lower-case word ("a", "dpdown", "leftshoulder").
+bool isValidPadName(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (c < 'a' || c > 'z') return false;
+    return true;
+}
+
 bool inUnitRange(float v) {
     return v >= -1.0f && v <= 1.0f;
 }
@@ -120,6 +128,17 @@ std::string parseAction(std::string_view action, std::string_view rest, ReplayEv
         std::string_view name = trim(rest);
         if (name.empty()) return "key needs a key name after \"down\" or \"up\"";
         if (!isValidKeyName(name)) return "key name holds control characters";
+        event.name = name;
+        return {};
+    }
+    if (action == "pad") {
+        event.kind = Kind::Pad;
+        if (!parseUpDown(nextWord(rest), event.down))
+            return "pad needs \"down\" or \"up\" and a controller button name";
+        std::string_view name = trim(rest);
+        if (name.empty()) return "pad needs a controller button name after \"down\" or \"up\"";
+        if (!isValidPadName(name))
+            return "pad button name \"" + std::string(name) + "\" is not one word of letters";
         event.name = name;
         return {};
     }
@@ -234,6 +253,11 @@ bool appendReplayLine(std::string& out, const ReplayEvent& event) {
         case Kind::Key:
             if (!isValidKeyName(event.name)) return false;
             line += event.down ? " key down " : " key up ";
+            line += event.name;
+            break;
+        case Kind::Pad:
+            if (!isValidPadName(event.name)) return false;
+            line += event.down ? " pad down " : " pad up ";
             line += event.name;
             break;
         case Kind::Quit:

@@ -26,6 +26,7 @@ struct ReplayEvent {
         PointerMove,  // `pointer move X Y`
         PointerUp,    // `pointer up X Y`
         Key,          // `key down NAME` / `key up NAME`: an SDL key name, may hold spaces
+        Pad,          // `pad down NAME` / `pad up NAME`: an SDL controller button name
         Quit,         // `quit`
     };
 
@@ -33,9 +34,9 @@ struct ReplayEvent {
     Kind kind = Kind::Quit;
     float x = 0;
     float y = 0;
-    // Jump and Key: pressed or released. Pointer: whether the pointer is held (down, move).
+    // Jump, Key and Pad: pressed or released. Pointer: whether the pointer is held (down, move).
     bool down = false;
-    std::string name;  // Key only; checked against the key table by whoever applies it
+    std::string name;  // Key and Pad; checked against the key table by whoever applies it
     int line = 0;      // where it came from, for messages; 0 for events not read from a file
 
     bool operator==(const ReplayEvent&) const = default;

@@ -135,7 +135,7 @@ void findMap(engine::Runtime& rt, const Json& doc, SceneReport& report) {
     std::filesystem::path file;
     std::string error;
     if (!rt.assets().resolve(path, file, error)) return;
-    auto map = engine::tiled::loadMap(file.string(), error);
+    auto map = engine::tiled::loadMap(file.string(), error, rt.assets().root());
     if (!map) return;
     std::set<std::string> roots;
     for (const auto& layer : map->layers) roots.insert(layer.name);

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         std::printf("created data/player/%s.json with the default tuning\n", options->newAsset[1].c_str());
         return 0;
     }
-    if (options->demo) return app::runDemo(*options, std::cout);
+    if (options->demo) return app::runDemo(*options, std::cout, std::cerr);
     if (options->check) {
         // A save folder of its own: checking must not touch the player's progress.
         app::Options o = *options;

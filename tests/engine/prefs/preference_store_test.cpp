@@ -259,15 +259,20 @@ TEST_F(PreferenceStoreTest, SecondDamagedFileDoesNotReplaceTheFirst) {
     EXPECT_EQ(readFile(damaged(2)), "newer damage");
 }
 
-TEST_F(PreferenceStoreTest, UnreadableFileIsKeptAside) {
+TEST_F(PreferenceStoreTest, UnreadableFileIsLeftAsItIsAndNeverOverwritten) {
     fs::create_directory(file());  // a folder where the file should be cannot be read
+    writeFile(file() / "inside", "kept");
     PreferenceStore store = open();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports.front().find("cannot be read"), std::string::npos) << reports.front();
-    EXPECT_TRUE(fs::is_directory(damaged(1)));
+    EXPECT_NE(reports.front().find("no progress is saved"), std::string::npos) << reports.front();
+    EXPECT_FALSE(fs::exists(damaged(1))) << "an unreadable file is not damaged";
+    EXPECT_TRUE(store.readOnly());
+    EXPECT_NE(store.playerNotice().find("cannot be read"), std::string::npos);
     store.setInt("coins", 1);
     store.save();
-    EXPECT_EQ(open().getInt("coins", 0), 1);
+    EXPECT_EQ(readFile(file() / "inside"), "kept");
+    EXPECT_EQ(reports.size(), 1u) << "the refused writes are not reported again";
 }
 
 TEST_F(PreferenceStoreTest, StaleTemporaryFileIsIgnored) {
@@ -290,9 +295,9 @@ TEST_F(PreferenceStoreTest, StaleTemporaryFileIsIgnored) {
 
 TEST_F(PreferenceStoreTest, FailedWriteIsReportedOnceAndRetriedOnTheNextChange) {
     PreferenceStore store = open();
-    fs::path tmp = file();
-    tmp += ".tmp";
-    fs::create_directory(tmp);  // the temporary file cannot be created
+    const fs::path blocker = file();
+    fs::create_directory(blocker);  // the new file cannot be renamed over a folder
+    writeFile(blocker / "inside", "");
     store.setInt("coins", 1);
     store.flushIfDirty();
     ASSERT_EQ(reports.size(), 1u);
@@ -302,7 +307,7 @@ TEST_F(PreferenceStoreTest, FailedWriteIsReportedOnceAndRetriedOnTheNextChange) 
     store.flushIfDirty();
     EXPECT_EQ(reports.size(), 1u) << "a failing disk is reported once";
 
-    fs::remove(tmp);
+    fs::remove_all(blocker);
     store.flushIfDirty();
     EXPECT_FALSE(fs::exists(file())) << "no retry every frame without a change";
     store.save();

@@ -51,7 +51,8 @@ bool readRuns(const std::string& content, std::vector<DemoRun>& runs, std::strin
         if (r.contains("replay") && r["replay"].is_string()) run.replay = r["replay"].get<std::string>();
         if (r.contains("frames")) {
             const Json& f = r["frames"];
-            if (!f.is_number_integer() || f.get<long long>() < 1 || f.get<long long>() > kLastReplayFrame) {
+            if (!f.is_number_integer() || f.get<long long>() < 1 ||
+                f.get<long long>() > kLastReplayFrame) {
                 error = where + "\"frames\" must be a whole number from 1 to " +
                         std::to_string(kLastReplayFrame);
                 return false;

@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "Menu/SavedVolumes.h"
 #include "GameData.h"
+#include "LevelManager.h"
+#include "Menu/SavedVolumes.h"
 #include "app/platform.h"
 #include "app/replay.h"
 #include "app/save_notice.h"
@@ -177,11 +178,32 @@ bool Game::start(std::string& error, bool loadFirstScene) {
         error = "scene \"" + first + "\" is not in the build list (build.json)";
         return false;
     }
-    engine::LogCapture capture;
-    if (!rt.scenes().loadNow(first)) {
-        error = capture.lines().empty() ? "cannot load scene \"" + first + "\"" : capture.lines().back().text;
+    // The load's errors become the one message the caller prints: held back from stderr here
+    // (the trace still gets every line), so each is printed once.
+    const bool printing = engine::log::stderrEnabled();
+    engine::log::setStderrEnabled(false);
+    std::vector<engine::LogCapture::Line> lines;
+    bool loaded = false;
+    {
+        engine::LogCapture capture;
+        loaded = rt.scenes().loadNow(first);
+        lines = capture.lines();
+    }
+    engine::log::setStderrEnabled(printing);
+    std::string errors;
+    for (const auto& l : lines) {
+        if (!loaded && l.level == engine::LogLevel::Error) {
+            if (errors.find(l.text) == std::string::npos)
+                errors += (errors.empty() ? "" : "\n") + l.text;
+        } else {
+            engine::log::printToStderr(l.level, l.text);
+        }
+    }
+    if (!loaded) {
+        error = errors.empty() ? "cannot load scene \"" + first + "\"" : errors;
         return false;
     }
+    LevelManager::Instance().ProvideSurvivors(rt);
     return true;
 }
 

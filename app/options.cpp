@@ -1,10 +1,10 @@
 #include "app/options.h"
 
 #include <charconv>
-#include <string_view>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace app {
@@ -39,20 +39,24 @@ std::string helpText() {
            "Plays Resolute, from the first scene of the build list.\n"
            "\n"
            "  --scene NAME               start in that scene instead\n"
-           "  --headless                 no window, no audio device; fixed 1/60 s frames, as fast as possible\n"
+           "  --headless                 no window, no audio device; fixed 1/60 s frames, as fast "
+           "as possible\n"
            "  --frames N                 stop after N frames\n"
            "  --replay FILE              feed recorded input (lines: FRAME ACTION ARGS)\n"
            "  --record FILE              write the input of this run in the same format\n"
            "  --trace FILE               write game events as JSON lines\n"
-           "  --trace-frames             add a frame line (player position and velocity) per frame\n"
-           "  --screenshot FILE[@FRAME]  write a PNG of the screen (at that frame, else at the last)\n"
+           "  --trace-frames             add a frame line (player position and velocity) per "
+           "frame\n"
+           "  --screenshot FILE[@FRAME]  write a PNG of the screen (at that frame, else at the "
+           "last)\n"
            "  --save-dir DIR             where saved progress and settings live\n"
            "  --content DIR              the content root (default: the project's own content/)\n"
            "  --seed N                   seed of the random source (default 1)\n"
            "  --width W --height H       window or off-screen size (default 1920x1080)\n"
            "  --touch                    act as a phone or tablet: show the on-screen controls\n"
            "  --fullscreen               start in fullscreen\n"
-           "  --check                    load every scene of the build list and report level errors\n"
+           "  --check                    load every scene of the build list and report level "
+           "errors\n"
            "                             (exit status 1 when a problem is found)\n"
            "  --demo                     play the recorded solutions of the first levels\n"
            "  --demo-dir DIR             where --demo writes its screenshots\n"
@@ -132,7 +136,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             auto at = s.rfind('@');
             if (at != std::string::npos) {
                 if (!parseInt(s.c_str() + at + 1, 0, kMaxFrames, n)) {
-                    error = "--screenshot: \"" + shown(s.substr(at + 1)) + "\" is not a frame number";
+                    error =
+                        "--screenshot: \"" + shown(s.substr(at + 1)) + "\" is not a frame number";
                     return std::nullopt;
                 }
                 o.screenshotFrame = static_cast<int>(n);
@@ -165,8 +170,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             if (files[a].second->empty() || files[b].second->empty()) continue;
             if (std::filesystem::path(*files[a].second).lexically_normal() ==
                 std::filesystem::path(*files[b].second).lexically_normal()) {
-                error = std::string(files[a].first) + " and " + files[b].first + " name the same file \"" +
-                        shown(*files[b].second) + "\"";
+                error = std::string(files[a].first) + " and " + files[b].first +
+                        " name the same file \"" + shown(*files[b].second) + "\"";
                 return std::nullopt;
             }
         }

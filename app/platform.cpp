@@ -51,9 +51,8 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
     if (!renderer) return false;
     Renderer& screen = rt.addService(std::move(renderer));
     // The player's own options and controls, beside the preference file, over the defaults.
-    auto& settings = rt.addService(
-        std::make_unique<SettingsStore>(rt.prefs().filePath().parent_path(),
-                                        rt.prefs().sharedWithAnotherCopy()));
+    auto& settings = rt.addService(std::make_unique<SettingsStore>(
+        rt.prefs().filePath().parent_path(), rt.prefs().sharedWithAnotherCopy()));
     input.setBindings(settings.withControls(input.bindings()));
     screen.setIntegerScaling(settings.getBool(SettingsStore::kIntegerScaling, false));
     if (!options.fullscreen && settings.getBool(SettingsStore::kFullscreen, false))

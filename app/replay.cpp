@@ -256,7 +256,9 @@ ReplayWriter::ReplayWriter(const std::filesystem::path& path) : path_(path.strin
     buffer_ += "# Resolute replay: FRAME ACTION ARGS, one event a line\n";
 }
 
-ReplayWriter::~ReplayWriter() { close(); }
+ReplayWriter::~ReplayWriter() {
+    close();
+}
 
 bool ReplayWriter::close() {
     if (!file_) return error_.empty();

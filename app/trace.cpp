@@ -116,7 +116,9 @@ TraceWriter::TraceWriter(const std::filesystem::path& path) : path_(path.string(
     buffer_.reserve(kFlushThreshold * 2);
 }
 
-TraceWriter::~TraceWriter() { close(); }
+TraceWriter::~TraceWriter() {
+    close();
+}
 
 bool TraceWriter::close() {
     if (!file_) return error_.empty();

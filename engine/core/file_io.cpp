@@ -76,6 +76,10 @@ std::optional<ReadError> readLimited(const std::filesystem::path& file, std::siz
 
 std::optional<std::string> writeAtomically(const std::filesystem::path& target,
                                            std::string_view bytes) {
+    // Renaming over a device or a folder would replace it rather than write into it.
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return target.string() + " is not a plain file";
     std::filesystem::path tmp = target;
     tmp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
            std::to_string(temporaryCounter.fetch_add(1));

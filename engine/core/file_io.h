@@ -42,8 +42,8 @@ std::string tooLargeReason(std::size_t limit);
 
 /// Writes `bytes` as the whole new content of `target`: into a temporary file in the same
 /// folder whose name no other process uses, flushed to disk, renamed over the target, and the
-/// folder synced. On failure nothing is left behind and the old target is intact; returns
-/// what failed, naming the file.
+/// folder synced. A target that exists must be a plain file. On failure nothing is left behind
+/// and the old target is intact; returns what failed, naming the file.
 std::optional<std::string> writeAtomically(const std::filesystem::path& target,
                                            std::string_view bytes);
 

@@ -96,8 +96,9 @@ struct Converter {
             std::string imageError;
             if (!rt.assets().get<Texture>(image, imageError))
                 return fail(where, "tileset \"" + set->name + "\"" +
-                                       (set->sourcePath.empty() ? std::string()
-                                                                : " (" + contentPathOf(set->sourcePath) + ")") +
+                                       (set->sourcePath.empty()
+                                            ? std::string()
+                                            : " (" + contentPathOf(set->sourcePath) + ")") +
                                        ": image " + imageError);
             tilemap["tileset"] = image;
             tilemap["tileWidth"] = set->tileWidth;

@@ -1,9 +1,5 @@
 #include "engine/prefs/preference_store.h"
 
-#include "engine/core/file_io.h"
-#include "engine/core/utf8.h"
-#include "engine/prefs/save_folder_lock.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +13,10 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "engine/core/file_io.h"
+#include "engine/core/utf8.h"
+#include "engine/prefs/save_folder_lock.h"
 
 namespace engine {
 namespace {
@@ -243,9 +243,11 @@ void PreferenceStore::load() {
     std::string text;
     if (auto failed = files::readLimited(file_, files::kSaveFileLimit, text)) {
         switch (failed->failure) {
-            case files::ReadFailure::Missing: return;
+            case files::ReadFailure::Missing:
+                return;
             case files::ReadFailure::TooLarge:
-                moveAside(file_.string() + ": " + failed->reason + ", too large for saved progress");
+                moveAside(file_.string() + ": " + failed->reason +
+                          ", too large for saved progress");
                 return;
             case files::ReadFailure::Unreadable:
                 // Not damaged: the progress may be fine, only out of reach. Never overwrite it.

@@ -1,7 +1,5 @@
 #include "engine/tiled/reading.h"
 
-#include "engine/core/file_io.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -9,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+
+#include "engine/core/file_io.h"
 
 namespace engine::tiled::reading {
 

@@ -12,6 +12,8 @@
 #include "app/game.h"
 #include "app/level_check.h"
 #include "app/options.h"
+#include "app/solution_check.h"
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 
 namespace {
@@ -53,6 +55,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->demo) return app::runDemo(*options, std::cout, std::cerr);
+    if (!options->checkSolution.empty()) {
+        engine::log::setStderrEnabled(false);
+        return app::runSolutionCheck(*options, std::cout) == 0 ? 0 : 1;
+    }
     if (options->check) {
         // A save folder of its own: checking must not touch the player's progress.
         app::Options o = *options;

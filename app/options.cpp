@@ -39,8 +39,8 @@ std::string helpText() {
            "Plays Resolute, from the first scene of the build list.\n"
            "\n"
            "  --scene NAME               start in that scene instead\n"
-           "  --headless                 no window, no audio device; fixed 1/60 s frames, as fast "
-           "as possible\n"
+           "  --headless                 no window, no audio device; fixed 1/60 s frames, as fast as possible\n"
+           "  --no-draw                  with --headless: play without drawing (no screenshots)\n"
            "  --frames N                 stop after N frames\n"
            "  --replay FILE              feed recorded input (lines: FRAME ACTION ARGS)\n"
            "  --record FILE              write the input of this run in the same format\n"
@@ -55,8 +55,13 @@ std::string helpText() {
            "  --width W --height H       window or off-screen size (default 1920x1080)\n"
            "  --touch                    act as a phone or tablet: show the on-screen controls\n"
            "  --fullscreen               start in fullscreen\n"
-           "  --check                    load every scene of the build list and report level "
-           "errors\n"
+           "  --present auto|cpu|gpu     how the frame reaches the window: auto (the GPU only where\n"
+           "                             a real one is present), cpu (straight into the window's\n"
+           "                             pixels) or gpu (through an SDL renderer); default auto\n"
+           "  --check                    load every scene of the build list and report level errors\n"
+           "                             (exit status 1 when a problem is found)\n"
+           "  --check-solution LEVEL     play the level's recorded solutions, then once per\n"
+           "                             ratio change without it; report changes not needed\n"
            "                             (exit status 1 when a problem is found)\n"
            "  --demo                     play the recorded solutions of the first levels\n"
            "  --demo-dir DIR             where --demo writes its screenshots\n"
@@ -93,6 +98,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.help = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--no-draw") {
+            o.draw = false;
         } else if (arg == "--trace-frames") {
             o.traceFrames = true;
         } else if (arg == "--touch") {
@@ -103,6 +110,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.check = true;
         } else if (arg == "--demo") {
             o.demo = true;
+        } else if (arg == "--check-solution") {
+            const char* v = value("a level name");
+            if (!v) return std::nullopt;
+            o.checkSolution = v;
         } else if (arg == "--scene" || arg == "--replay" || arg == "--record" || arg == "--trace" ||
                    arg == "--save-dir" || arg == "--content" || arg == "--demo-dir") {
             const char* v = value(arg == "--scene" ? "a scene name" : "a path");
@@ -118,6 +129,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             else if (arg == "--save-dir") o.saveDir = v;
             else if (arg == "--demo-dir") o.demoDir = v;
             else o.content = v;
+        } else if (arg == "--present") {
+            const char* v = value("auto, cpu or gpu");
+            if (!v) return std::nullopt;
+            o.present = v;
+            if (o.present != "auto" && o.present != "cpu" && o.present != "gpu") {
+                error = "--present: \"" + shown(o.present) + "\" is not auto, cpu or gpu";
+                return std::nullopt;
+            }
         } else if (arg == "--frames") {
             if (!number(("a frame count from 0 to " + std::to_string(kMaxFrames)).c_str(), 0,
                         kMaxFrames, n))
@@ -159,6 +178,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             error = "unknown option \"" + shown(arg) + "\" (see --help)";
             return std::nullopt;
         }
+    }
+    if (!o.draw && !o.headless) {
+        error = "--no-draw needs --headless (a window is always drawn)";
+        return std::nullopt;
+    }
+    if (!o.draw && !o.screenshot.empty()) {
+        error = "--screenshot needs drawing: leave out --no-draw";
+        return std::nullopt;
     }
     // A run must not write over a file it reads, nor two outputs over each other.
     const std::pair<const char*, const std::string*> files[] = {{"--replay", &o.replay},

@@ -41,26 +41,33 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
     rt.addService(std::make_unique<PhysicsWorld>(rt, physics));
     rt.addService(std::make_unique<AnimationSystem>(rt));
     AudioService::install(rt);
-    // Drawing comes last: it shows what animation and the interface wrote this frame.
-    Renderer::Options ro;
-    ro.width = options.width;
-    ro.height = options.height;
-    ro.window = !options.headless;
-    ro.fullscreen = options.fullscreen;
-    auto renderer = Renderer::create(rt, ro, error);
-    if (!renderer) return false;
-    Renderer& screen = rt.addService(std::move(renderer));
+    // Drawing comes last: it shows what animation and the interface wrote this frame. A
+    // headless run without drawing plays the same game: nothing drawn feeds back into play.
+    Renderer* screen = nullptr;
+    if (options.draw || !options.headless) {
+        Renderer::Options ro;
+        ro.width = options.width;
+        ro.height = options.height;
+        ro.window = !options.headless;
+        ro.fullscreen = options.fullscreen;
+        parsePresentMode(options.present, ro.present);  // checked by the option parser
+        auto renderer = Renderer::create(rt, ro, error);
+        if (!renderer) return false;
+        screen = &rt.addService(std::move(renderer));
+    }
     // The player's own options and controls, beside the preference file, over the defaults.
     auto& settings = rt.addService(std::make_unique<SettingsStore>(
         rt.prefs().filePath().parent_path(), rt.prefs().sharedWithAnotherCopy()));
     input.setBindings(settings.withControls(input.bindings()));
-    screen.setIntegerScaling(settings.getBool(SettingsStore::kIntegerScaling, false));
-    if (!options.fullscreen && settings.getBool(SettingsStore::kFullscreen, false))
-        screen.setFullscreen(true);
+    if (screen) {
+        screen->setIntegerScaling(settings.getBool(SettingsStore::kIntegerScaling, false));
+        if (!options.fullscreen && settings.getBool(SettingsStore::kFullscreen, false))
+            screen->setFullscreen(true);
+        out.saveScreenshot = [screen](const std::string& path, std::string& err) {
+            return screen->saveScreenshot(path, err);
+        };
+    }
     if (!options.headless) input.openControllers();
-    out.saveScreenshot = [&screen](const std::string& path, std::string& err) {
-        return screen.saveScreenshot(path, err);
-    };
 
     InputSystem* in = &input;
     out.applyReplayEvent = [&rt, in](const ReplayEvent& e) {

@@ -12,7 +12,7 @@ constexpr const char* kAlignmentNames[] = {"upperLeft",  "upperCenter",  "upperR
 
 static Registration<Text> reg("Text", "A text label in the object's UI rectangle", [](auto& t) {
     t.field("text", &Text::text, "the words, UTF-8; '\\n' starts a new line");
-    t.field("font", &Text::font, "content path of a TrueType font");
+    t.field("font", &Text::font, "content path of a pixel font (fonts/pixel_font.json)");
     t.field("fontSize", &Text::fontSize, "letter size in canvas units");
     t.field("color", static_cast<Color Text::*>(&Text::color), "colour of the letters");
     t.field("alignment", &Text::alignment,

@@ -1,8 +1,9 @@
-// A text label: UTF-8 text drawn in a UI rectangle with a TrueType font (the bundled DejaVu
-// Sans unless `font` names another content path), a size in canvas units, a colour and one of
-// nine alignments. Long lines wrap at the rectangle's width when `wrap` is on. The label is
-// rendered into a texture at the screen's pixel size and kept until its text, font, size or
-// width changes. Labels take no pointer hits unless raycastTarget is set.
+// A text label: UTF-8 text drawn in a UI rectangle in a pixel font (the game's own unless
+// `font` names another content path), a size in canvas units, a colour and one of nine
+// alignments. The size is met at the nearest whole number of screen pixels per font texel, so
+// the letters stay crisp. Long lines wrap at the rectangle's width when `wrap` is on. The
+// label is rendered into a texture and kept until its text, font, size or width changes.
+// Labels take no pointer hits unless raycastTarget is set.
 #pragma once
 
 #include <memory>
@@ -39,7 +40,7 @@ class Text : public Graphic {
     Text() { raycastTarget = false; }
 
     std::string text;
-    std::string font = "fonts/DejaVuSans.ttf";
+    std::string font = "fonts/pixel_font.json";
     float fontSize = 36;  // canvas units
     TextAlignment alignment = TextAlignment::MiddleCenter;
     bool wrap = true;

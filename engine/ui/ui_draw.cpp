@@ -1,6 +1,4 @@
 // Drawing of the interface, after the cameras, through the renderer's overlay pass.
-#include <SDL_ttf.h>
-
 #include <cmath>
 
 #include "engine/core/runtime.h"

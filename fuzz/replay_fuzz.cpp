@@ -1,5 +1,5 @@
-// A replay file. Every parsed frame is in range; whatever parses must write back as lines that parse to the same events, and
-// the cursor must hand every event out exactly once.
+// A replay file. Every parsed frame is in range; whatever parses must write back as lines that
+// parse to the same events, and the cursor must hand every event out exactly once.
 #include <cstdint>
 
 #include "app/replay.h"

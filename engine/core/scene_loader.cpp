@@ -102,10 +102,10 @@ bool SceneLoader::readJsonFile(Runtime& rt, const std::string& contentPath, Json
     if (!rt.assets().resolve(contentPath, file, error)) return false;
     std::string text;
     if (auto failed = files::readLimited(file, files::kTextContentLimit, text)) {
-        error = contentPath + (failed->failure == files::ReadFailure::TooLarge
-                                   ? ": too large for a content file (" + failed->reason + ")"
-                                   : ": cannot read the file (" + file.string() + ": " +
-                                         failed->reason + ")");
+        error = contentPath +
+                (failed->failure == files::ReadFailure::TooLarge
+                     ? ": too large for a content file (" + failed->reason + ")"
+                     : ": cannot read the file (" + file.string() + ": " + failed->reason + ")");
         return false;
     }
     return parseJson(text, contentPath, out, error);

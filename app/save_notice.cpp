@@ -4,6 +4,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/settings/settings_store.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr int kSortingOrder = 1000;
 constexpr float kFontSize = 34;
 constexpr float kLineHeight = 48;
-constexpr float kBottomMargin = 24;
+constexpr float kPadding = 12;
 }  // namespace
 
 SaveNotice::SaveNotice(engine::Runtime& runtime) : runtime_(runtime) {
@@ -38,15 +39,24 @@ void SaveNotice::onLateFrame() {
     runtime_.dontDestroyOnLoad(root);
     auto* canvas = root->addComponent<engine::Canvas>();
     canvas->sortingOrder = kSortingOrder;
+    // A dark band across the top of the screen, above any scene's own interface.
+    const float bandHeight = kLineHeight * static_cast<float>(pending_.size()) + 2 * kPadding;
+    engine::GameObject* band = runtime_.createObject("Band", root);
+    auto* bandRect = band->addComponent<engine::RectTransform>();
+    bandRect->anchorMin = {0, 1};
+    bandRect->anchorMax = {1, 1};
+    bandRect->pivot = {0.5f, 1};
+    bandRect->sizeDelta = {0, bandHeight};
+    bandRect->anchoredPosition = {0, 0};
+    band->addComponent<engine::Image>()->color = {0, 0, 0, 0.7f};
     for (std::size_t i = 0; i < pending_.size(); ++i) {
-        engine::GameObject* line = runtime_.createObject("Line", root);
+        engine::GameObject* line = runtime_.createObject("Line", band);
         auto* rect = line->addComponent<engine::RectTransform>();
-        rect->anchorMin = {0, 0};
-        rect->anchorMax = {1, 0};
-        rect->pivot = {0.5f, 0};
-        rect->sizeDelta = {-2 * kBottomMargin, kLineHeight};
-        rect->anchoredPosition = {
-            0, kBottomMargin + kLineHeight * static_cast<float>(pending_.size() - 1 - i)};
+        rect->anchorMin = {0, 1};
+        rect->anchorMax = {1, 1};
+        rect->pivot = {0.5f, 1};
+        rect->sizeDelta = {-2 * kPadding, kLineHeight};
+        rect->anchoredPosition = {0, -kPadding - kLineHeight * static_cast<float>(i)};
         auto* text = line->addComponent<engine::Text>();
         text->setText(pending_[i]);
         text->fontSize = kFontSize;

@@ -1,6 +1,7 @@
 // Shows the player, once, what went wrong with the saved progress or the settings (a damaged
 // file set aside, a file that cannot be read, another copy of the game on the same save): a
-// short line at the bottom of the screen for a few seconds over whatever scene is showing.
+// short line on a dark band across the top of the screen for a few seconds, over whatever
+// scene is showing.
 // The full message, with the file's path, is in the log already.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -155,6 +156,42 @@ TEST_F(RunFaults, AStartErrorIsPrintedOnceOnStderr) {
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_EQ(count(r.err, c.fragment), 1) << r.err;
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// A level whose map reaches a broken or a forbidden file: one error that names the map, the
+// tileset and the file, and the game does not start.
+TEST_F(RunFaults, AMapsBadFileIsNamedWithItsTileset) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> breakIt;
+        const char* fragment;
+    };
+    const std::vector<Case> cases = {
+        {"a tileset image that is no picture",
+         [](const fs::path& c) { std::ofstream(c / "levels/tilesets/meadow_8x.png") << "junk"; },
+         "tileset \"meadow_8x\" (levels/tilesets/meadow_8x.tsj): image "
+         "levels/tilesets/meadow_8x.png: not a readable image"},
+        {"a tileset outside the content folder",
+         [](const fs::path& c) {
+             std::ifstream in(c / "levels/floor.tmj");
+             std::string map{std::istreambuf_iterator<char>(in), {}};
+             const std::string from = "tilesets/meadow_8x.tsj";
+             map.replace(map.find(from), from.size(), "../../../../../../etc/passwd.tsj");
+             std::ofstream(c / "levels/floor.tmj") << map;
+         },
+         "leaves the content folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path content = dir / "content";
+        fs::remove_all(content);
+        fs::copy(kFlows, content, fs::copy_options::recursive);
+        c.breakIt(content);
+        const Outcome r = run({"--scene", "FloorLevel", "--frames", "2"}, content);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(count(r.err, c.fragment), 1) << r.err;
+        EXPECT_NE(r.err.find("levels/floor.tmj"), std::string::npos) << r.err;
     }
 }
 

@@ -198,7 +198,7 @@ TEST_F(RunFaults, AMapsBadFileIsNamedWithItsTileset) {
 // A scene the game usually reaches through earlier ones, started on its own: what it needs of
 // them (the screen capturer, the sound manager) is there and nothing is logged as an error.
 TEST_F(RunFaults, EveryFrontEndSceneStartsOnItsOwn) {
-    for (const char* scene : {"StartScene", "ChooseLevelScene", "ComicScene", "Level11"}) {
+    for (const char* scene : {"StartScene", "ChooseLevelScene", "ComicScene", "Level31"}) {
         SCOPED_TRACE(scene);
         const fs::path trace = dir / (std::string(scene) + ".jsonl");
         const Outcome r =

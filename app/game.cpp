@@ -7,15 +7,19 @@
 #include <filesystem>
 #include <optional>
 
-#include "Menu/SavedVolumes.h"
 #include "GameData.h"
+#include "LevelManager.h"
+#include "Menu/SavedVolumes.h"
 #include "app/platform.h"
 #include "app/replay.h"
+#include "app/save_notice.h"
 #include "app/trace.h"
 #include "engine/core/log.h"
 #include "engine/core/number_text.h"
 #include "engine/core/runtime.h"
 #include "engine/core/trace.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/settings/settings_store.h"
 
 namespace app {
 
@@ -57,6 +61,7 @@ struct RunState {
     int frame = 0;   // the next frame's number
     std::uint64_t last = 0;  // performance counter at the start of the last frame
     bool shotTaken = false;
+    bool outputFailed = false;  // an output (screenshot, record, trace, a store) failed
 };
 
 struct Game::Impl {
@@ -177,6 +182,7 @@ bool Game::start(std::string& error, bool loadFirstScene) {
     if (!installPlatform(rt, o, impl_->platform, error)) return false;
     impl_->platform.currentRatio = [] { return GameData::Instance().GetResolutionRatio(); };
     rt.addService(std::make_unique<SavedVolumes>(rt));
+    rt.addService(std::make_unique<SaveNotice>(rt));
     if (impl_->record && impl_->platform.setRecorder) {
         auto* writer = impl_->record.get();
         impl_->platform.setRecorder([writer](const ReplayEvent& e) { writer->write(e); });
@@ -193,11 +199,32 @@ bool Game::start(std::string& error, bool loadFirstScene) {
         error = "scene \"" + first + "\" is not in the build list (build.json)";
         return false;
     }
-    engine::LogCapture capture;
-    if (!rt.scenes().loadNow(first)) {
-        error = capture.lines().empty() ? "cannot load scene \"" + first + "\"" : capture.lines().back().text;
+    // The load's errors become the one message the caller prints: held back from stderr here
+    // (the trace still gets every line), so each is printed once.
+    const bool printing = engine::log::stderrEnabled();
+    engine::log::setStderrEnabled(false);
+    std::vector<engine::LogCapture::Line> lines;
+    bool loaded = false;
+    {
+        engine::LogCapture capture;
+        loaded = rt.scenes().loadNow(first);
+        lines = capture.lines();
+    }
+    engine::log::setStderrEnabled(printing);
+    std::string errors;
+    for (const auto& l : lines) {
+        if (!loaded && l.level == engine::LogLevel::Error) {
+            if (errors.find(l.text) == std::string::npos)
+                errors += (errors.empty() ? "" : "\n") + l.text;
+        } else {
+            engine::log::printToStderr(l.level, l.text);
+        }
+    }
+    if (!loaded) {
+        error = errors.empty() ? "cannot load scene \"" + first + "\"" : errors;
         return false;
     }
+    LevelManager::Instance().ProvideSurvivors(rt);
     return true;
 }
 
@@ -211,6 +238,11 @@ void Game::beginRun() {
     r.last = SDL_GetPerformanceCounter();
 }
 
+void Game::outputFailure(const std::string& message) {
+    engine::log::error(message);
+    impl_->run.outputFailed = true;
+}
+
 void Game::takeScreenshot() {
     auto& o = impl_->options;
     RunState& r = impl_->run;
@@ -218,9 +250,9 @@ void Game::takeScreenshot() {
     r.shotTaken = true;
     std::string err;
     if (!impl_->platform.saveScreenshot) {
-        engine::log::warning("no screenshot: nothing is drawn in this build");
+        outputFailure(o.screenshot + ": no screenshot, nothing is drawn in this build");
     } else if (!impl_->platform.saveScreenshot(o.screenshot, err)) {
-        engine::log::error(err);
+        outputFailure(err);
     }
 }
 
@@ -251,16 +283,33 @@ bool Game::runOneFrame() {
         }
     }
     if (frame == o.screenshotFrame) takeScreenshot();
+    // An output that cannot be written ends the run: its first failure is reported once and
+    // the exit status says so.
+    if (r.outputFailed) return false;
+    if (impl_->record && !impl_->record->error().empty()) return false;
+    if (impl_->trace && !impl_->trace->error().empty()) return false;
     if (rt.application().quitRequested) return false;
     return !(impl_->stop && impl_->stop());
 }
 
 int Game::finishRun() {
-    takeScreenshot();
-    impl_->rt->prefs().flushIfDirty();
-    if (impl_->record) impl_->record->flush();
-    if (impl_->trace) impl_->trace->flush();
-    return 0;
+    auto& rt = *impl_->rt;
+    RunState& r = impl_->run;
+    if (!r.outputFailed) takeScreenshot();
+    rt.prefs().flushIfDirty();
+    // Each store has reported its failure once already; the exit status tells it too.
+    if (rt.prefs().writeFailed()) r.outputFailed = true;
+    if (auto* settings = rt.service<engine::SettingsStore>()) {
+        settings->flushIfDirty();
+        if (settings->writeFailed()) r.outputFailed = true;
+    }
+    if (impl_->record && !impl_->record->close()) outputFailure(impl_->record->error());
+    if (impl_->trace) {
+        // The trace's own failure cannot be written to the trace: it goes to stderr alone.
+        engine::trace::setSink(nullptr);
+        if (!impl_->trace->close()) outputFailure(impl_->trace->error());
+    }
+    return r.outputFailed ? kExitOutputFailed : 0;
 }
 
 void Game::flushTrace() {

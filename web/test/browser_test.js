@@ -41,8 +41,17 @@ const JUMP_KEY = [1 - 150 / 1920, 1 - 100 / 1080];
 // 128 canvas units left of the centre; the handle sits about 54 units below the top edge.
 const MARK_16 = [(960 - 256) / 1920, 54 / 1080];
 const MARK_8 = [(960 - 128) / 1920, 54 / 1080];
-// Level2's solution up to the ratio pickup that opens 8x (frame 63), then Pix stops.
-const LEVEL2_TO_RATIO_8 = '0 move 1 0\n10 jump down\n24 jump up\n70 move 0 0\n';
+// Level2's recorded solution up to its pickup that opens 8x (the line "# until ratio 8: frame
+// N" marks it), then Pix stops: from a fresh save that is the first moment two ratios are open.
+function level2ToRatio8() {
+  const lines = fs.readFileSync(path.join(contentDir, 'replays/level2.replay'), 'utf8').split('\n');
+  const mark = lines.map((l) => /^# until ratio 8: frame (\d+)/.exec(l)).find((m) => m);
+  if (!mark) throw new Error('replays/level2.replay no longer marks the pickup of 8x ("# until ratio 8")');
+  const at = Number(mark[1]);
+  const kept = lines.filter((l) => /^\d+ /.test(l) && parseInt(l, 10) <= at);
+  return { text: kept.join('\n') + `\n${at + 2} move 0 0\n`, frame: at };
+}
+const LEVEL2 = level2ToRatio8();
 
 const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
 const DESKTOP = { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
@@ -138,7 +147,7 @@ async function compareWithNative(browser, server, level) {
 }
 
 async function main() {
-  const server = await web.serve(buildDir, { '/test/level2-to-8.replay': LEVEL2_TO_RATIO_8 });
+  const server = await web.serve(buildDir, { '/test/level2-to-8.replay': LEVEL2.text });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'resolute-chromium-'));
   let browser = await web.launch(profile);
   try {
@@ -205,7 +214,7 @@ async function main() {
     });
     await check('phone: the ratio selector drags by touch between 16x and 8x', async () => {
       await web.openGame(phone, server.url, 'scene=Level2&replay=test/level2-to-8.replay&trace&fixed-step');
-      await web.waitForFrame(phone, 100);  // 8x is open and Pix stands
+      await web.waitForFrame(phone, LEVEL2.frame + 40);  // 8x is open and Pix stands
       // The pickup may have switched to 8x itself: drag from where the selector stands.
       const before = (await web.readTrace(phone)).filter((e) => e.ev === 'ratio').pop();
       const current = before ? before.cur : 16, target = current === 8 ? 16 : 8;
@@ -329,8 +338,8 @@ async function main() {
     });
 
     // Each comparison with the native game starts, like the native run, from an empty save: a
-    // browser of its own, with a fresh profile. Level1 runs and jumps; Level5 also takes a key
-    // and dies once on a hazard.
+    // browser of its own, with a fresh profile. Level1 runs and jumps; Level5 also changes
+    // ratios and meets its hazards.
     for (const level of ['Level1', 'Level5']) {
       await browser.close();
       fs.rmSync(profile, { recursive: true, force: true });

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game and its tests with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/, no benchmarks) and runs the test suite under them (less its long whole-game
-# checks, below): any memory error, leak
-# or undefined behaviour stops the test it happens in and fails the script.
+# (build-asan/, no benchmarks) and runs the test suite under them, less its long whole-game
+# checks (below): any memory error, leak or undefined behaviour stops the test it happens in
+# and fails the script.
 #
 #   tools/ci/sanitize.sh [ctest options]      e.g. -R Prefs
 set -euo pipefail

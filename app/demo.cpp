@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/content_root.h"
 #include "app/game.h"
 #include "app/replay.h"
 
@@ -70,9 +71,13 @@ void narrate(const fs::path& trace, std::ostream& out) {
 }  // namespace
 
 int runDemo(const Options& options, std::ostream& out) {
-    const std::string content = options.content.empty() ? defaultContentRoot() : options.content;
-    std::vector<DemoRun> runs;
     std::string error;
+    const std::string content = resolveContentRoot(options.content, error);
+    if (content.empty()) {
+        out << "resolute: " << error << "\n";
+        return 2;
+    }
+    std::vector<DemoRun> runs;
     if (!readRuns(content, runs, error)) {
         out << "resolute: " << error << "\n";
         return 2;

@@ -9,8 +9,10 @@
 
 #include "Menu/SavedVolumes.h"
 #include "GameData.h"
+#include "app/content_root.h"
 #include "app/platform.h"
 #include "app/replay.h"
+#include "app/save_dir.h"
 #include "app/trace.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -46,11 +48,6 @@ void appendValue(std::string& out, const engine::trace::Value& v) {
 }
 }  // namespace
 
-std::string defaultContentRoot() {
-    if (const char* env = std::getenv("RESOLUTE_CONTENT")) return env;
-    return std::string(RESOLUTE_SOURCE_DIR) + "/content";
-}
-
 struct Game::Impl {
     Options options;
     std::unique_ptr<engine::Runtime> rt;
@@ -77,7 +74,8 @@ engine::Runtime& Game::runtime() { return *impl_->rt; }
 bool Game::start(std::string& error, bool loadFirstScene) {
     auto& o = impl_->options;
     namespace fs = std::filesystem;
-    const std::string content = o.content.empty() ? defaultContentRoot() : o.content;
+    const std::string content = resolveContentRoot(o.content, error);
+    if (content.empty()) return false;
     std::error_code ec;
     if (!fs::is_directory(content, ec)) {
         error = "content folder \"" + content + "\" does not exist";
@@ -103,15 +101,8 @@ bool Game::start(std::string& error, bool loadFirstScene) {
             return false;
         }
     }
-    std::string saveDir = o.saveDir;
-    if (saveDir.empty()) {
-        if (char* pref = SDL_GetPrefPath("Resolute", "Resolute")) {
-            saveDir = pref;
-            SDL_free(pref);
-        } else {
-            saveDir = (fs::temp_directory_path() / "resolute-save").string();
-        }
-    }
+    const SaveDirChoice save = chooseSaveDir(o.saveDir);
+    const std::string& saveDir = save.path;
 
     engine::Runtime::Options ro;
     ro.contentRoot = content;
@@ -146,6 +137,8 @@ bool Game::start(std::string& error, bool loadFirstScene) {
         });
     }
 
+    // Said once, through the log, so it reaches the terminal and the trace alike.
+    if (!save.problem.empty()) engine::log::error(save.problem);
     impl_->rt = std::make_unique<engine::Runtime>(ro);
     auto& rt = *impl_->rt;
     rt.prefs().setObserver([](const std::string& key, int value) {

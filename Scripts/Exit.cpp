@@ -4,6 +4,7 @@
 
 #include "Audio/SoundManager.h"
 #include "ScreenCapturer.h"
+#include "SpeedrunTimer.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
@@ -46,6 +47,8 @@ void Exit::onCollisionEnter(const engine::Collision2D& collision) {
     if (!n) return;
     if (sceneName == kQuietLevel)
         if (SoundManager* sound = SoundManager::Instance()) sound->StopSound();
+    // The level's clock stops here and keeps its best time.
+    if (SpeedrunTimer* timer = runtime().findObjectOfType<SpeedrunTimer>()) timer->Finish();
     auto& prefs = runtime().prefs();
     prefs.setInt("L" + sceneName, 1);
     prefs.setInt("CurrentLevel", *n);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Assists.h"
 #include "MapCrossFade.h"
 #include "UIDragClamp.h"
 #include "engine/core/log.h"
@@ -106,7 +107,8 @@ void GameController::initSelector() {
 
 void GameController::SetPause(bool enable) {
     GameData::Instance().SetIsPause(enable);
-    runtime().time().setTimeScale(enable ? 0.0f : 1.0f);
+    // Running again means running at the game speed the assists chose.
+    runtime().time().setTimeScale(enable ? 0.0f : Assists::timeScale(runtime()));
 }
 
 void GameController::addResolution(int ratio) {

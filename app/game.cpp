@@ -58,6 +58,7 @@ struct Game::Impl {
     std::optional<ReplayCursor> cursor;
     int traceSink = 0;
     std::string line;  // reused for trace lines
+    std::function<bool()> stop;
 };
 
 Game::Game(Options options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
@@ -70,6 +71,16 @@ Game::~Game() {
 }
 
 engine::Runtime& Game::runtime() { return *impl_->rt; }
+
+void Game::useReplay(std::vector<ReplayEvent> events) {
+    impl_->options.replay.clear();
+    impl_->replay = std::move(events);
+    impl_->cursor.emplace(impl_->replay);
+}
+
+void Game::stopWhen(std::function<bool()> test) {
+    impl_->stop = std::move(test);
+}
 
 bool Game::start(std::string& error, bool loadFirstScene) {
     auto& o = impl_->options;
@@ -219,6 +230,7 @@ int Game::run() {
         }
         if (frame == shotFrame) takeShot();
         if (rt.application().quitRequested) break;
+        if (impl_->stop && impl_->stop()) break;
         if (!o.headless) {
             // Pace to the target frame rate with a sleep; vsync (when on) does the rest.
             const double target = 1.0 / std::max(1, rt.time().targetFrameRate());

@@ -2,10 +2,13 @@
 // and record, the trace, screenshots and the frame loop (headless or windowed).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
+#include "app/replay.h"
 
 namespace engine {
 class Runtime;
@@ -23,6 +26,10 @@ public:
     /// Prepares everything up to the first scene (and loads it unless asked not to); false
     /// with a message when it cannot.
     bool start(std::string& error, bool loadFirstScene = true);
+    /// Plays these input events instead of the --replay file (call before start).
+    void useReplay(std::vector<ReplayEvent> events);
+    /// Ends the run after the first frame at which the test holds (call before run).
+    void stopWhen(std::function<bool()> test);
     /// Runs frames until the frame limit, the replay's end or a quit; returns the exit status.
     int run();
     /// The runtime (valid after start).

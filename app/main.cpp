@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-
 #include <iostream>
 
 #include "Player/Data/PlayerData.h"
@@ -11,8 +10,10 @@
 #include "app/demo.h"
 #include "app/game.h"
 #include "app/level_check.h"
-#include "engine/core/runtime.h"
 #include "app/options.h"
+#include "app/solution_check.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->demo) return app::runDemo(*options, std::cout);
+    if (!options->checkSolution.empty()) {
+        engine::log::setStderrEnabled(false);
+        return app::runSolutionCheck(*options, std::cout) == 0 ? 0 : 1;
+    }
     if (options->check) {
         // A save folder of its own: checking must not touch the player's progress.
         app::Options o = *options;

@@ -19,6 +19,7 @@ std::string helpText() {
            "\n"
            "  --scene NAME               start in that scene instead\n"
            "  --headless                 no window, no audio device; fixed 1/60 s frames, as fast as possible\n"
+           "  --no-draw                  with --headless: play without drawing (no screenshots)\n"
            "  --frames N                 stop after N frames\n"
            "  --replay FILE              feed recorded input (lines: FRAME ACTION ARGS)\n"
            "  --record FILE              write the input of this run in the same format\n"
@@ -31,7 +32,13 @@ std::string helpText() {
            "  --width W --height H       window or off-screen size (default 1920x1080)\n"
            "  --touch                    act as a phone or tablet: show the on-screen controls\n"
            "  --fullscreen               start in fullscreen\n"
+           "  --present auto|cpu|gpu     how the frame reaches the window: auto (the GPU only where\n"
+           "                             a real one is present), cpu (straight into the window's\n"
+           "                             pixels) or gpu (through an SDL renderer); default auto\n"
            "  --check                    load every scene of the build list and report level errors\n"
+           "                             (exit status 1 when a problem is found)\n"
+           "  --check-solution LEVEL     play the level's recorded solutions, then once per\n"
+           "                             ratio change without it; report changes not needed\n"
            "                             (exit status 1 when a problem is found)\n"
            "  --demo                     play the recorded solutions of the first levels\n"
            "  --demo-dir DIR             where --demo writes its screenshots\n"
@@ -71,6 +78,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.version = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--no-draw") {
+            o.draw = false;
         } else if (arg == "--trace-frames") {
             o.traceFrames = true;
         } else if (arg == "--touch") {
@@ -81,6 +90,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.check = true;
         } else if (arg == "--demo") {
             o.demo = true;
+        } else if (arg == "--check-solution") {
+            const char* v = value("a level name");
+            if (!v) return std::nullopt;
+            o.checkSolution = v;
         } else if (arg == "--scene" || arg == "--replay" || arg == "--record" || arg == "--trace" ||
                    arg == "--save-dir" || arg == "--content" || arg == "--demo-dir") {
             const char* v = value(arg == "--scene" ? "a scene name" : "a path");
@@ -96,6 +109,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             else if (arg == "--save-dir") o.saveDir = v;
             else if (arg == "--demo-dir") o.demoDir = v;
             else o.content = v;
+        } else if (arg == "--present") {
+            const char* v = value("auto, cpu or gpu");
+            if (!v) return std::nullopt;
+            o.present = v;
+            if (o.present != "auto" && o.present != "cpu" && o.present != "gpu") {
+                error = "--present: \"" + o.present + "\" is not auto, cpu or gpu";
+                return std::nullopt;
+            }
         } else if (arg == "--frames") {
             if (!number("a frame count (0 or more)", 0, 1LL << 40, n)) return std::nullopt;
             o.frames = static_cast<int>(std::min<long long>(n, 1 << 30));
@@ -134,6 +155,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             error = "unknown option \"" + arg + "\" (see --help)";
             return std::nullopt;
         }
+    }
+    if (!o.draw && !o.headless) {
+        error = "--no-draw needs --headless (a window is always drawn)";
+        return std::nullopt;
+    }
+    if (!o.draw && !o.screenshot.empty()) {
+        error = "--screenshot needs drawing: leave out --no-draw";
+        return std::nullopt;
     }
     return o;
 }

@@ -11,6 +11,7 @@ namespace app {
 struct Options {
     std::string scene;        // --scene: start here instead of the build list's first scene
     bool headless = false;    // --headless: no window, no audio device, fixed 1/60 s frames
+    bool draw = true;         // false with --no-draw: headless without the renderer
     int frames = -1;          // --frames: stop after this many frames (-1: no limit)
     std::string replay;       // --replay FILE
     std::string record;       // --record FILE
@@ -24,7 +25,10 @@ struct Options {
     int width = 1920, height = 1080;  // --width, --height
     bool touch = false;       // --touch: report a mobile device (on-screen controls)
     bool fullscreen = false;  // --fullscreen
+    std::string present = "auto";  // --present: auto, cpu or gpu
     bool check = false;       // --check: load every scene of the build list and report
+    std::string checkSolution;  // --check-solution LEVEL: prove the level's replays need their
+                                // ratio changes
     bool demo = false;        // --demo: play the recorded solutions of the first levels
     std::string demoDir;      // --demo-dir DIR: where the demo writes its pictures
     std::vector<std::string> newAsset;  // --new-asset TYPE NAME

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_service.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/core/scene_loader.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_world.h"
@@ -13,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/settings/settings_store.h"
+#include "engine/ui/string_table.h"
 #include "engine/ui/ui_system.h"
 
 namespace app {
@@ -39,6 +41,7 @@ bool openNoLinkHeadless(const std::string& url) {
     engine::log::info("headless run: the link " + url + " is not opened");
     return false;
 }
+constexpr const char* kStrings = "text/strings.json";
 
 bool contentHas(engine::Runtime& rt, const char* path) {
     std::filesystem::path file;
@@ -47,7 +50,8 @@ bool contentHas(engine::Runtime& rt, const char* path) {
 }
 }  // namespace
 
-bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out, std::string& error) {
+bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
+                     std::string& error) {
     using namespace engine;
     // Input first: its phase turns devices and replays into actions and pointer events.
     auto& input = rt.addService(std::make_unique<InputSystem>(rt));
@@ -56,27 +60,47 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
     ui.setScreenSize({float(options.width), float(options.height)});
 
     PhysicsSettings physics;
-    if (contentHas(rt, kPhysicsSettings) && !loadPhysicsSettings(rt, kPhysicsSettings, physics, error))
+    if (contentHas(rt, kPhysicsSettings) &&
+        !loadPhysicsSettings(rt, kPhysicsSettings, physics, error))
         return false;
     rt.addService(std::make_unique<PhysicsWorld>(rt, physics));
     rt.addService(std::make_unique<AnimationSystem>(rt));
     AudioService::install(rt);
-    // Drawing comes last: it shows what animation and the interface wrote this frame.
-    Renderer::Options ro;
-    ro.width = options.width;
-    ro.height = options.height;
-    ro.window = !options.headless;
-    ro.fullscreen = options.fullscreen;
-    auto renderer = Renderer::create(rt, ro, error);
-    if (!renderer) return false;
-    Renderer& screen = rt.addService(std::move(renderer));
+    // Drawing comes last: it shows what animation and the interface wrote this frame. A
+    // headless run without drawing plays the same game: nothing drawn feeds back into play.
+    Renderer* screen = nullptr;
+    if (options.draw || !options.headless) {
+        Renderer::Options ro;
+        ro.width = options.width;
+        ro.height = options.height;
+        ro.window = !options.headless;
+        ro.fullscreen = options.fullscreen;
+        parsePresentMode(options.present, ro.present);  // checked by the option parser
+        auto renderer = Renderer::create(rt, ro, error);
+        if (!renderer) return false;
+        screen = &rt.addService(std::move(renderer));
+    }
     // The player's own options and controls, beside the preference file, over the defaults.
-    auto& settings = rt.addService(
-        std::make_unique<SettingsStore>(rt.prefs().filePath().parent_path()));
+    auto& settings =
+        rt.addService(std::make_unique<SettingsStore>(rt.prefs().filePath().parent_path()));
     input.setBindings(settings.withControls(input.bindings()));
-    screen.setIntegerScaling(settings.getBool(SettingsStore::kIntegerScaling, false));
-    if (!options.fullscreen && settings.getBool(SettingsStore::kFullscreen, false))
-        screen.setFullscreen(true);
+    // Every text a player reads, in the language the player chose.
+    auto& strings = rt.addService(std::make_unique<StringTable>());
+    if (contentHas(rt, kStrings)) {
+        Json doc;
+        if (!SceneLoader::readJsonFile(rt, kStrings, doc, error) ||
+            !strings.loadJson(doc, kStrings, error))
+            return false;
+    }
+    strings.setLanguage(settings.getString(SettingsStore::kLanguage, strings.language()));
+    if (screen) {
+        screen->setIntegerScaling(settings.getBool(SettingsStore::kIntegerScaling, false));
+        if (!options.fullscreen && settings.getBool(SettingsStore::kFullscreen, false))
+            screen->setFullscreen(true);
+        out.saveScreenshot = [screen](const std::string& path, std::string& err) {
+            return screen->saveScreenshot(path, err);
+        };
+    }
     if (!options.headless) {
         std::vector<std::filesystem::path> mappings;
         std::filesystem::path shipped;
@@ -85,27 +109,28 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
         if (!rt.prefs().filePath().empty())
             mappings.push_back(rt.prefs().filePath().parent_path() / kUserControllerMappings);
         input.openControllers(mappings);
-        if (contentHas(rt, kWindowIcon)) {
-            std::filesystem::path iconFile;
-            std::string iconError;
-            rt.assets().resolve(kWindowIcon, iconFile, iconError);
-            if (auto icon = Texture::loadPng(iconFile, iconError))
-                screen.setWindowIcon(*icon);
-            else
-                log::warning(iconError);
-        }
+    }
+    if (screen && !options.headless && contentHas(rt, kWindowIcon)) {
+        std::filesystem::path iconFile;
+        std::string iconError;
+        rt.assets().resolve(kWindowIcon, iconFile, iconError);
+        if (auto icon = Texture::loadPng(iconFile, iconError))
+            screen->setWindowIcon(*icon);
+        else
+            log::warning(iconError);
     }
     rt.application().urlOpener = options.headless ? openNoLinkHeadless : openLinkWithSystem;
-    out.saveScreenshot = [&screen](const std::string& path, std::string& err) {
-        return screen.saveScreenshot(path, err);
-    };
 
     InputSystem* in = &input;
     out.applyReplayEvent = [&rt, in](const ReplayEvent& e) {
         using K = ReplayEvent::Kind;
         switch (e.kind) {
-            case K::Move: in->injectMove({e.x, e.y}); break;
-            case K::Jump: in->injectButton("Jump", e.down); break;
+            case K::Move:
+                in->injectMove({e.x, e.y});
+                break;
+            case K::Jump:
+                in->injectButton("Jump", e.down);
+                break;
             case K::ScaleUp:
                 in->injectButton("ScaleUp", true);
                 in->injectButton("ScaleUp", false);
@@ -114,14 +139,23 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
                 in->injectButton("ScaleDown", true);
                 in->injectButton("ScaleDown", false);
                 break;
-            case K::PointerDown: in->injectPointer(PointerPhase::Down, e.x, e.y); break;
-            case K::PointerMove: in->injectPointer(PointerPhase::Move, e.x, e.y); break;
-            case K::PointerUp: in->injectPointer(PointerPhase::Up, e.x, e.y); break;
+            case K::PointerDown:
+                in->injectPointer(PointerPhase::Down, e.x, e.y);
+                break;
+            case K::PointerMove:
+                in->injectPointer(PointerPhase::Move, e.x, e.y);
+                break;
+            case K::PointerUp:
+                in->injectPointer(PointerPhase::Up, e.x, e.y);
+                break;
             case K::Key:
                 if (!in->injectKey(e.name, e.down))
-                    log::warning("replay line " + std::to_string(e.line) + ": unknown key \"" + e.name + "\"");
+                    log::warning("replay line " + std::to_string(e.line) + ": unknown key \"" +
+                                 e.name + "\"");
                 break;
-            case K::Quit: rt.application().quit(); break;
+            case K::Quit:
+                rt.application().quit();
+                break;
         }
     };
     // A resized window changes nothing of the frame: the renderer letterboxes it and maps the
@@ -133,11 +167,14 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
             if (e.type == SDL_QUIT) return false;
             if (outPtr->recordPointer) {
                 if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT)
-                    outPtr->recordPointer(ReplayEvent::Kind::PointerDown, float(e.button.x), float(e.button.y));
+                    outPtr->recordPointer(ReplayEvent::Kind::PointerDown, float(e.button.x),
+                                          float(e.button.y));
                 else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT)
-                    outPtr->recordPointer(ReplayEvent::Kind::PointerUp, float(e.button.x), float(e.button.y));
+                    outPtr->recordPointer(ReplayEvent::Kind::PointerUp, float(e.button.x),
+                                          float(e.button.y));
                 else if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK))
-                    outPtr->recordPointer(ReplayEvent::Kind::PointerMove, float(e.motion.x), float(e.motion.y));
+                    outPtr->recordPointer(ReplayEvent::Kind::PointerMove, float(e.motion.x),
+                                          float(e.motion.y));
             }
             in->handleEvent(e);
         }
@@ -148,7 +185,9 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
     auto recorder = std::make_shared<std::function<void(const ReplayEvent&)>>();
     out.setRecorder = [&rt, in, recorder](std::function<void(const ReplayEvent&)> write) {
         *recorder = std::move(write);
-        auto frameNow = [&rt] { return static_cast<int>(std::max<std::int64_t>(0, rt.time().frameCount())); };
+        auto frameNow = [&rt] {
+            return static_cast<int>(std::max<std::int64_t>(0, rt.time().frameCount()));
+        };
         in->subscribe("Move", [recorder, frameNow](const InputContext& c) {
             if (c.started()) return;  // Performed follows at once with the same value
             ReplayEvent e;

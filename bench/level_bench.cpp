@@ -8,9 +8,10 @@
 //   - the level load, in a fresh game (nothing cached) and again in the same game;
 //   - the time from starting the executable to its first drawn frame, and its peak memory;
 //   - heap allocations per frame, with where the remaining ones come from.
-// Then the scaling series: the first level's map tiled to 4 and 16 times its area, whose frame
-// cost must stay flat and whose load time must grow linearly. The budgets are printed as PASS
-// or MISS after the benchmarks. Pin to one core for stable figures: taskset -c 2 level_bench.
+// Then the scaling series: the first level's map tiled to 4, 16, 64 and 256 times its area,
+// whose frame cost must stay flat at every step and whose load time must grow linearly. The budgets
+// are printed as PASS or MISS after the benchmarks. Pin to one core for stable figures: taskset -c
+// 2 level_bench.
 //
 // Flags of our own (the rest go to Google Benchmark): --levels A,B (only these levels),
 // --reps N (repetitions of each benchmark, default 3), --no-scaling, --no-sites.
@@ -60,6 +61,10 @@ constexpr int kFadeFrames = 30;       // a cross-fade (25 steps 0.02 s apart) an
 constexpr int kRatioChanges = 40;
 constexpr int kChildRuns = 5;
 constexpr int kMemoryFrames = 600;
+// The scaling series: the map repeated n x n times (1, 4, 16, 64 and 256 times the area).
+const std::vector<int> kTilings = {1, 2, 4, 8, 16};
+constexpr double kFlatFrameLimit = 1.10;  // any step's frame against the smallest map's
+constexpr double kLinearLoadLimit = 1.5;  // load cost per added area, step against first step
 
 int g_reps = 3;
 
@@ -668,22 +673,29 @@ void summary(const std::vector<std::string>& levels, const std::vector<std::stri
     verdict(allocs);
     if (tilings.size() >= 3) {
         const std::string a = bench::ScaledContent::sceneName(tilings[0]);
-        const std::string m = bench::ScaledContent::sceneName(tilings[1]);
-        const std::string b = bench::ScaledContent::sceneName(tilings.back());
         auto area = [&](const std::string& s) { return best(s + "/cells") / best(a + "/cells"); };
-        // Flat: the largest map's frame within a quarter of the smallest's.
-        Verdict flat{"frame cost flat: " + fmt(area(b), "%.0f") + "x the area, frame ratio", NAN,
-                     1.25, "", ""};
-        flat.worst = best(b + "/draw_ms") / best(a + "/draw_ms");
-        verdict(flat);
-        // Linear: each added unit of area costs the same load time on the way to the largest
-        // map as on the way to the middle one (1 is linear; above it grows faster).
-        Verdict linear{"load linear in the area: cost per added area, large / middle", NAN, 1.5, "",
-                       ""};
-        const double toMiddle = (best(m + "/load_ms") - best(a + "/load_ms")) / (area(m) - 1);
-        const double toLarge = (best(b + "/load_ms") - best(a + "/load_ms")) / (area(b) - 1);
-        linear.worst = toLarge / toMiddle;
-        verdict(linear);
+        // Flat: every larger map's frame within a tenth of the smallest's (a check of the
+        // largest alone misses a bump in the middle of the series).
+        for (std::size_t i = 1; i < tilings.size(); ++i) {
+            const std::string b = bench::ScaledContent::sceneName(tilings[i]);
+            Verdict flat{"frame cost flat: " + fmt(area(b), "%.0f") + "x the area, frame ratio",
+                         NAN, kFlatFrameLimit, "", ""};
+            flat.worst = best(b + "/draw_ms") / best(a + "/draw_ms");
+            verdict(flat);
+        }
+        // Linear: each added unit of area costs the same load time on the way to every larger
+        // map as on the way to the second one (1 is linear; above it grows faster).
+        const std::string m = bench::ScaledContent::sceneName(tilings[1]);
+        const double toSecond = (best(m + "/load_ms") - best(a + "/load_ms")) / (area(m) - 1);
+        for (std::size_t i = 2; i < tilings.size(); ++i) {
+            const std::string b = bench::ScaledContent::sceneName(tilings[i]);
+            Verdict linear{"load linear in the area: cost per added area, " + fmt(area(b), "%.0f") +
+                               "x / " + fmt(area(m), "%.0f") + "x",
+                           NAN, kLinearLoadLimit, "", ""};
+            linear.worst =
+                ((best(b + "/load_ms") - best(a + "/load_ms")) / (area(b) - 1)) / toSecond;
+            verdict(linear);
+        }
     }
 }
 
@@ -788,14 +800,14 @@ int main(int argc, char** argv) {
     if (scaling) {
         for (const std::string& l : levels) {
             std::string error;
-            scaled = bench::ScaledContent::make(bench::shippedContent(), l, {1, 2, 4}, error);
+            scaled = bench::ScaledContent::make(bench::shippedContent(), l, kTilings, error);
             if (scaled) {
                 scaledFrom = l;
                 break;
             }
         }
         if (scaled) {
-            tilings = {1, 2, 4};
+            tilings = kTilings;
             const fs::path root = scaled->root();
             for (int n : tilings) {
                 const std::string s = bench::ScaledContent::sceneName(n);

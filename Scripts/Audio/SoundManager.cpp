@@ -168,8 +168,21 @@ void SoundManager::playSceneEffect(std::shared_ptr<const engine::AudioClip> clip
                            "\": no _soundTemplate set, so scene effects stay silent");
         return;
     }
-    engine::AudioSourceComponent* source = sceneEffectSource();
+    const double now = runtime().time().time();
+    engine::AudioSourceComponent* source = nullptr;
+    if (SceneEffectSlot* oldest = clip ? oldestVoiceOverTheCap(clip.get()) : nullptr) {
+        source = oldest->source;
+        source->stop();
+        oldest->freeAt = now + kSceneEffectLifetime;
+    } else {
+        source = sceneEffectSource();
+    }
     if (!source) return;  // logged where it failed
+    for (SceneEffectSlot& slot : sceneEffects_)
+        if (slot.source == source) {
+            slot.clip = clip.get();
+            slot.startedAt = now;
+        }
     // Each scene effect keeps the loudness it started with.
     if (_effectsSource) {
         source->setVolume(_effectsSource->volume());
@@ -177,6 +190,20 @@ void SoundManager::playSceneEffect(std::shared_ptr<const engine::AudioClip> clip
     }
     source->playOneShot(clip);
     if (clip) engine::trace::event("sound", {{"key", key}, {"kind", "scene"}});
+}
+
+// The pooled voice of that clip that started first, when kMaxVoicesPerEffect of them still sound.
+SoundManager::SceneEffectSlot* SoundManager::oldestVoiceOverTheCap(const engine::AudioClip* clip) {
+    SceneEffectSlot* oldest = nullptr;
+    int voices = 0;
+    for (SceneEffectSlot& slot : sceneEffects_) {
+        if (!slot.sounding || slot.clip != clip || !runtime().objectById(slot.objectId) ||
+            slot.source->oneShotCount() == 0)
+            continue;
+        ++voices;
+        if (!oldest || slot.startedAt < oldest->startedAt) oldest = &slot;
+    }
+    return voices >= kMaxVoicesPerEffect ? oldest : nullptr;
 }
 
 // A sound object for one scene effect: a free one of the pool, else a new one from the

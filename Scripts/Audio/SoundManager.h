@@ -24,6 +24,9 @@ class SoundManager : public engine::Component {
     static constexpr float kSceneEffectLifetime = 5.0f;
     /// Sound objects kept for reuse; beyond them an effect gets a throwaway object.
     static constexpr int kSceneEffectPool = 16;
+    /// Plays of one scene effect that may sound at once; a further play restarts the oldest,
+    /// so a key pressed quickly again and again does not stack its sound into a roar.
+    static constexpr int kMaxVoicesPerEffect = 3;
 
     /// The surviving manager, or null before the first one is created.
     static SoundManager* Instance();
@@ -116,6 +119,10 @@ class SoundManager : public engine::Component {
         double freeAt = 0;        // scaled time when its effect is cut
         std::uint64_t scene = 0;  // serial of the scene the effect was played in
         bool sounding = false;
+        const engine::AudioClip* clip = nullptr;  // what it plays (only compared, never read)
+        double startedAt = 0;                     // scaled time its effect started
     };
     std::array<SceneEffectSlot, kSceneEffectPool> sceneEffects_{};
+
+    SceneEffectSlot* oldestVoiceOverTheCap(const engine::AudioClip* clip);
 };

@@ -10,6 +10,7 @@
 #include "engine/input/input_system.h"
 #include "engine/input/remap.h"
 #include "engine/settings/settings_store.h"
+#include "engine/ui/string_table.h"
 #include "engine/ui/text.h"
 
 namespace {
@@ -149,21 +150,31 @@ void ControlsMenu::ResetToDefaults() {
 void ControlsMenu::refresh() {
     auto* input = runtime().service<engine::InputSystem>();
     const engine::BindingSet set = input ? input->bindings() : engine::BindingSet{};
+    engine::Runtime& rt = runtime();
+    auto word = [&](const char* key, const char* english) {
+        return engine::StringTable::textOf(rt, key, english);
+    };
     for (RemapRow* row : rows) {
         if (!row) continue;
         const bool waits = row == waiting_;
         if (row->keysLabel)
             row->keysLabel->setText(
-                waits ? "Press a key..."
+                waits ? word("controls.pressKey", "Press a key...")
                       : joined(engine::slotKeys(set, row->slot()),
                                [](std::int32_t k) { return engine::keyName(k); }));
         if (row->buttonsLabel)
             row->buttonsLabel->setText(
-                waits ? "...or a button"
+                waits ? word("controls.orButton", "...or a button")
                       : joined(engine::slotButtons(set, row->slot()), buttonCaption));
     }
-    if (hint)
-        hint->setText(waiting_ ? "Press the new key or controller button for " + waiting_->title +
-                                     ". Click it again to keep it as it is."
-                               : kIdleHint);
+    if (!hint) return;
+    if (!waiting_) {
+        hint->setText(word("controls.idleHint", kIdleHint));
+        return;
+    }
+    const std::string title = engine::StringTable::textOf(rt, waiting_->titleKey, waiting_->title);
+    hint->setText(engine::StringTable::formatOf(
+        rt, "controls.waitHint",
+        "Press the new key or controller button for {0}. Click it again to keep it as it is.",
+        {title}));
 }

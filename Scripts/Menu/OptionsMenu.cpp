@@ -6,6 +6,7 @@
 #include "engine/render/renderer.h"
 #include "engine/settings/settings_store.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/string_table.h"
 #include "engine/ui/text.h"
 
 namespace {
@@ -14,6 +15,8 @@ engine::Registration<OptionsMenu> registration(
         t.field("panel", &OptionsMenu::panel, "the whole screen (hidden at the start)")
             .field("generalPage", &OptionsMenu::generalPage, "the page of volumes and flags")
             .field("controlsPage", &OptionsMenu::controlsPage, "the page of remappable controls")
+            .field("gamePage", &OptionsMenu::gamePage,
+                   "the page of the language, the speedrun timer and the assists")
             .field("fullscreenLabel", &OptionsMenu::fullscreenLabel, "caption of the flag")
             .field("integerScalingLabel", &OptionsMenu::integerScalingLabel, "caption of the flag")
             .field("masterSlider", &OptionsMenu::masterSlider, "the master volume slider")
@@ -27,12 +30,14 @@ engine::Registration<OptionsMenu> registration(
             .op("OnBackInput", &OptionsMenu::OnBackInput)
             .op("ShowControls", &OptionsMenu::ShowControls)
             .op("ShowGeneral", &OptionsMenu::ShowGeneral)
+            .op("ShowGame", &OptionsMenu::ShowGame)
             .op("ToggleFullscreen", &OptionsMenu::ToggleFullscreen)
             .op("ToggleIntegerScaling", &OptionsMenu::ToggleIntegerScaling);
     });
 
-const char* onOff(bool on) {
-    return on ? "On" : "Off";
+std::string onOff(engine::Runtime& rt, bool on) {
+    return on ? engine::StringTable::textOf(rt, "common.on", "On")
+              : engine::StringTable::textOf(rt, "common.off", "Off");
 }
 }  // namespace
 
@@ -47,7 +52,7 @@ bool OptionsMenu::isOpen() const {
 void OptionsMenu::Open() {
     if (!panel) return;
     panel->setActive(true);
-    showPage(false);
+    showPage(Page::General);
     refreshLabels();
     syncSliders();
 }
@@ -60,7 +65,7 @@ void OptionsMenu::Close() {
 }
 
 void OptionsMenu::Back() {
-    if (controlsPage && controlsPage->activeSelf())
+    if ((controlsPage && controlsPage->activeSelf()) || (gamePage && gamePage->activeSelf()))
         ShowGeneral();
     else
         Close();
@@ -71,16 +76,21 @@ void OptionsMenu::OnBackInput() {
 }
 
 void OptionsMenu::ShowControls() {
-    showPage(true);
+    showPage(Page::Controls);
 }
 
 void OptionsMenu::ShowGeneral() {
-    showPage(false);
+    showPage(Page::General);
 }
 
-void OptionsMenu::showPage(bool controls) {
-    if (generalPage) generalPage->setActive(!controls);
-    if (controlsPage) controlsPage->setActive(controls);
+void OptionsMenu::ShowGame() {
+    showPage(Page::Game);
+}
+
+void OptionsMenu::showPage(Page page) {
+    if (generalPage) generalPage->setActive(page == Page::General);
+    if (controlsPage) controlsPage->setActive(page == Page::Controls);
+    if (gamePage) gamePage->setActive(page == Page::Game);
 }
 
 bool OptionsMenu::fullscreenOn() const {
@@ -114,11 +124,16 @@ void OptionsMenu::ToggleIntegerScaling() {
 }
 
 void OptionsMenu::refreshLabels() {
+    engine::Runtime& rt = runtime();
+    const auto* strings = rt.service<engine::StringTable>();
+    labelsVersion_ = strings ? strings->version() : 0;
     if (fullscreenLabel)
-        fullscreenLabel->setText(std::string("Fullscreen: ") + onOff(fullscreenOn()));
+        fullscreenLabel->setText(engine::StringTable::formatOf(
+            rt, "options.fullscreen", "Fullscreen: {0}", {onOff(rt, fullscreenOn())}));
     if (integerScalingLabel)
-        integerScalingLabel->setText(std::string("Pixel-perfect scaling: ") +
-                                     onOff(integerScalingOn()));
+        integerScalingLabel->setText(
+            engine::StringTable::formatOf(rt, "options.pixelScaling", "Pixel-perfect scaling: {0}",
+                                          {onOff(rt, integerScalingOn())}));
 }
 
 void OptionsMenu::syncSliders() {
@@ -130,5 +145,8 @@ void OptionsMenu::syncSliders() {
 }
 
 void OptionsMenu::onFrame() {
-    if (isOpen()) syncSliders();
+    if (!isOpen()) return;
+    syncSliders();
+    const auto* strings = runtime().service<engine::StringTable>();
+    if (strings && strings->version() != labelsVersion_) refreshLabels();  // a new language
 }

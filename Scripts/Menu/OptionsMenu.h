@@ -4,6 +4,8 @@
 // screen starts hidden; the pause menu or the start menu's options button opens it.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 
@@ -23,6 +25,8 @@ class OptionsMenu : public engine::Component {
     engine::GameObject* generalPage = nullptr;
     /// The page of remappable controls.
     engine::GameObject* controlsPage = nullptr;
+    /// The page of the language, the speedrun timer and the assists.
+    engine::GameObject* gamePage = nullptr;
     /// Captions of the two flags ("Fullscreen: On").
     engine::Text* fullscreenLabel = nullptr;
     engine::Text* integerScalingLabel = nullptr;
@@ -41,7 +45,8 @@ class OptionsMenu : public engine::Component {
     void Open();
     /// Hides the screen (a wait for a key to remap ends with it).
     void Close();
-    /// One step back: from the controls to the first page, from there out of the screen.
+    /// One step back: from the controls or the game page to the first page, from there out of
+    /// the screen.
     void Back();
     /// The Back and Pause actions, when this menu owns its input.
     void OnBackInput();
@@ -49,6 +54,8 @@ class OptionsMenu : public engine::Component {
     void ShowControls();
     /// Shows the first page.
     void ShowGeneral();
+    /// Shows the page of the language, the timer and the assists.
+    void ShowGame();
     /// Switches fullscreen and keeps the choice.
     void ToggleFullscreen();
     /// Switches whole-number pixel scaling and keeps the choice.
@@ -66,5 +73,7 @@ class OptionsMenu : public engine::Component {
   private:
     void refreshLabels();
     void syncSliders();
-    void showPage(bool controls);
+    enum class Page { General, Controls, Game };
+    void showPage(Page page);
+    std::uint64_t labelsVersion_ = 0;
 };

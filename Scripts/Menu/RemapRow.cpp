@@ -12,6 +12,7 @@ engine::Registration<RemapRow> registration(
             .field("direction", &RemapRow::direction,
                    "left, right, up or down for the move action; empty for a button action")
             .field("title", &RemapRow::title, "what the player calls the control")
+            .field("titleKey", &RemapRow::titleKey, "the title's key in the strings table")
             .field("menu", &RemapRow::menu, "the controls page")
             .field("keysLabel", &RemapRow::keysLabel, "shows the keys")
             .field("buttonsLabel", &RemapRow::buttonsLabel, "shows the controller buttons");

@@ -22,6 +22,9 @@ class RemapRow : public engine::Component {
     std::string direction;
     /// What the player calls the control ("Move left", "Jump").
     std::string title;
+    /// The key of the title in the strings table, so the page can name it in the player's
+    /// language; empty: the title is used as written.
+    std::string titleKey;
     /// The page that does the remapping.
     ControlsMenu* menu = nullptr;
     /// Shows the keys of the control.

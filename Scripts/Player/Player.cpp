@@ -1,5 +1,6 @@
 #include "Player/Player.h"
 
+#include "Assists.h"
 #include "Audio/SoundManager.h"
 #include "LevelManager.h"
 #include "Player/PlayerFSM/PlayerMoveController.h"
@@ -76,6 +77,7 @@ void Player::onDestroyed() {
 
 void Player::OnHit() {
     if (ishit) return;
+    if (Assists::invincible(runtime())) return;  // the assist: hazards leave the player unhurt
     ishit = true;
     engine::trace::event("hit");
     if (SoundManager* sound = SoundManager::Instance()) sound->SceneEffectPlayStr(kHitSound);

@@ -12,6 +12,12 @@ namespace engine {
 namespace {
 // Room for every source a scene is likely to have, so registering rarely reallocates.
 constexpr std::size_t kReservedSources = 64;
+// The limiter's recovery per sample frame toward a gain of 1.
+// In double: a float gain would stall a little under 1, where each step rounds away.
+const double kReleasePerFrame =
+    1.0 - std::exp(-1.0 / (double{Mixer::kLimiterReleaseSeconds} * kMixRate));
+// Near enough to 1 to count as released (float steps would otherwise never arrive).
+constexpr double kLimiterSettled = 0.99999;
 }  // namespace
 
 Mixer::Mixer() {
@@ -69,8 +75,25 @@ void Mixer::mix(float* out, int frames) {
     std::memset(out, 0, count * sizeof(float));
     std::lock_guard lock(mutex_);
     for (AudioSource* source : sources_) source->mixInto(out, frames);
-    const float gain = masterGain_;
-    for (std::size_t i = 0; i < count; ++i) out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
+    const float master = masterGain_;
+    double limiter = limiterGain_;
+    for (std::size_t i = 0; i < count; i += kMixChannels) {
+        float peak = 0.0f;
+        for (int c = 0; c < kMixChannels; ++c)
+            peak = std::max(peak, std::fabs(out[i + c] * master));
+        if (peak * limiter > kLimiterCeiling) limiter = double{kLimiterCeiling} / peak;  // at once
+        const float gain = master * static_cast<float>(limiter);
+        for (int c = 0; c < kMixChannels; ++c)
+            out[i + c] = std::clamp(out[i + c] * gain, -kLimiterCeiling, kLimiterCeiling);
+        limiter += (1.0 - limiter) * kReleasePerFrame;
+        if (limiter > kLimiterSettled) limiter = 1.0;  // back to passing the mix untouched
+    }
+    limiterGain_ = limiter;
+}
+
+double Mixer::limiterGain() const {
+    std::lock_guard lock(mutex_);
+    return limiterGain_;
 }
 
 std::unique_lock<std::recursive_mutex> Mixer::hold() const {

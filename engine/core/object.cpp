@@ -125,6 +125,7 @@ void GameObject::setActive(bool active) {
     if (active == activeSelf_ || destroyed_) return;
     const bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = active;
+    runtime_.noteGraphChanged();
     if (!built_ || !parentActive) return;
     propagateActivation(active);
 }
@@ -196,6 +197,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPosition) {
             break;
         }
     if (!self) return;
+    runtime_.noteGraphChanged();
     if (newParent) {
         parent_ = newParent;
         scene_ = nullptr;
@@ -212,6 +214,7 @@ void GameObject::attach(std::unique_ptr<Component> component) {
     component->object_ = this;
     Component* raw = component.get();
     components_.push_back(std::move(component));
+    runtime_.noteGraphChanged();
     // A component added to a live, active object starts its life at once.
     if (built_ && activeInHierarchy()) {
         raw->created_ = true;
@@ -235,6 +238,7 @@ Component::~Component() {
 void Component::setEnabled(bool e) {
     if (e == enabled_) return;
     enabled_ = e;
+    if (object_) object_->runtime().noteGraphChanged();
     if (!object_ || !object_->built_ || !object_->activeInHierarchy() || destroyed_) return;
     if (e) {
         if (!created_) {

@@ -98,6 +98,8 @@ void Runtime::runFrame(double realSeconds) {
 }
 
 void Runtime::collectBehaviours() {
+    if (behavioursVersion_ == graphVersion_) return;
+    behavioursVersion_ = graphVersion_;
     behaviours_.clear();
     visitObjects([this](GameObject& o) {
         for (auto& c : o.components_)
@@ -232,6 +234,7 @@ std::vector<GameObject*> Runtime::findAllWithTag(std::string_view tag) const {
 
 void Runtime::awaken(GameObject& o) {
     if (o.destroyed_ || !o.activeInHierarchy()) return;
+    noteGraphChanged();
     // Index loops: a hook may add components or children.
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component* c = o.components_[i].get();
@@ -256,6 +259,7 @@ void Runtime::awaken(GameObject& o) {
 
 void Runtime::teardown(GameObject& o) {
     if (o.destroyed_) return;
+    noteGraphChanged();
     for (auto& c : o.components_) {
         if (c->enabledCalled_) {
             c->enabledCalled_ = false;
@@ -280,6 +284,7 @@ void Runtime::bury(std::unique_ptr<GameObject> object) { graveyard_.push_back(st
 
 void Runtime::destroyNow(GameObject* o) {
     if (!o || o->destroyed_) return;
+    noteGraphChanged();
     teardown(*o);
     // Detach from the graph at once; the memory goes at the end of the frame, because the
     // caller (and the phase being walked) may still hold pointers into it.
@@ -305,6 +310,7 @@ void Runtime::dontDestroyOnLoad(GameObject* o) {
     Scene& keep = scenes_.persistentScene();
     Scene* from = o->scene_;
     if (!from || from == &keep) return;
+    noteGraphChanged();
     for (auto it = from->roots_.begin(); it != from->roots_.end(); ++it) {
         if (it->get() == o) {
             auto owned = std::move(*it);
@@ -322,6 +328,7 @@ GameObject* Runtime::createObject(std::string name, GameObject* parent) {
     auto obj = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* raw = obj.get();
     raw->built_ = true;
+    noteGraphChanged();
     if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(std::move(obj));

@@ -149,6 +149,11 @@ public:
     /// Calls fn on every object of every loaded scene in hierarchy order (depth first);
     /// fn returns false to stop. Inactive subtrees are skipped unless asked.
     void visitObjects(const std::function<bool(GameObject&)>& fn, bool includeInactive = false) const;
+    /// Changes whenever the graph changes in a way a walk would see: an object made, destroyed,
+    /// moved or (de)activated, a component added, created, enabled or disabled, a scene loaded
+    /// or unloaded. Walkers that gather the same things every frame keep their lists until it
+    /// changes.
+    std::uint64_t graphVersion() const { return graphVersion_; }
     /// Number of live objects.
     int objectCount() const { return static_cast<int>(live_.size()); }
     /// The live object with that id, or null once it is destroyed.
@@ -165,6 +170,8 @@ public:
     /// Runs the destruction hooks of a subtree and detaches it.
     void teardown(GameObject& object);
     std::uint64_t registerObject(GameObject* o);
+    /// Marks the graph changed (see graphVersion).
+    void noteGraphChanged() { ++graphVersion_; }
     void unregisterObject(std::uint64_t id) { live_.erase(id); }
     /// Schedules the memory of a detached subtree to be freed at the end of the frame.
     void bury(std::unique_ptr<GameObject> object);
@@ -202,6 +209,8 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<Component*> behaviours_;  // reused every phase: no allocation per frame
+    std::uint64_t graphVersion_ = 1;
+    std::uint64_t behavioursVersion_ = 0;  // the graph version behaviours_ was gathered at
     double physicsAccumulator_ = 0;
     std::int64_t physicsSteps_ = 0;
     std::uint64_t lastObjectId_ = 0;

@@ -129,6 +129,7 @@ void SceneManager::processPending() {
 }
 
 void SceneManager::unloadScene(Scene* s) {
+    runtime_.noteGraphChanged();
     for (auto& root : s->roots_) runtime_.teardown(*root);
     s->loaded_ = false;
     if (active_ == s) active_ = nullptr;
@@ -170,6 +171,7 @@ Scene* SceneManager::perform(const Request& r) {
     }
     Scene* raw = scene.get();
     scenes_.push_back(std::move(scene));
+    runtime_.noteGraphChanged();
     if (r.mode == LoadMode::Single || !active_) active_ = raw;
     for (auto& root : raw->roots_) SceneLoader::markBuilt(*root);
     if (onSceneActivated && active_ == raw) onSceneActivated(*raw);

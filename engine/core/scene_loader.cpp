@@ -286,6 +286,7 @@ GameObject* SceneLoader::buildObject(const Json& def, LoadContext& ctx, GameObje
     }
     auto owned = std::make_unique<GameObject>(ctx.runtime, name);
     GameObject* obj = owned.get();
+    ctx.runtime.noteGraphChanged();  // a prefab may be built into a live scene
     if (parent) {
         obj->parent_ = parent;
         parent->children_.push_back(std::move(owned));

@@ -29,4 +29,26 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+std::u32string decodeUtf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8SequenceLength(text, i);
+        if (length == 0) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+        char32_t c = length == 1   ? byte(0)
+                     : length == 2 ? byte(0) & 0x1Fu
+                     : length == 3 ? byte(0) & 0x0Fu
+                                   : byte(0) & 0x07u;
+        for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (byte(k) & 0x3Fu);
+        out.push_back(c);
+        i += length;
+    }
+    return out;
+}
+
 }  // namespace engine

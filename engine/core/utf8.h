@@ -1,7 +1,9 @@
-// Checking UTF-8 text: files, keys and trace strings must be well-formed.
+// Checking and reading UTF-8 text: files, keys and trace strings must be well-formed; labels
+// are drawn code point by code point.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -12,5 +14,8 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t i);
 
 // Whether the whole text is well-formed UTF-8.
 bool isValidUtf8(std::string_view text);
+
+// The code points of the text; each ill-formed byte becomes U+FFFD (the replacement mark).
+std::u32string decodeUtf8(std::string_view text);
 
 }  // namespace engine

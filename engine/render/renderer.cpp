@@ -60,27 +60,15 @@ bool Renderer::init(std::string& error) {
         error = std::string("renderer: cannot open a window: ") + SDL_GetError();
         return false;
     }
-    windowRenderer_ =
-        SDL_CreateRenderer(window_, -1, options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    if (!windowRenderer_) windowRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!windowRenderer_) {
-        error = std::string("renderer: cannot draw to the window: ") + SDL_GetError();
-        return false;
-    }
-    windowTexture_ =
-        SDL_CreateTexture(windowRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                          options_.width, options_.height);
-    if (!windowTexture_) {
-        error = std::string("renderer: cannot make the window's frame: ") + SDL_GetError();
-        return false;
-    }
-    SDL_SetTextureScaleMode(windowTexture_, SDL_ScaleModeNearest);
+    presenter_ = makeWindowPresenter(window_, options_.present, options_.vsync, options_.width,
+                                     options_.height, error);
+    if (!presenter_) return false;
+    log::info("renderer: the frame goes to the window by " + presenter_->describe());
     return true;
 }
 
 Renderer::~Renderer() {
-    if (windowTexture_) SDL_DestroyTexture(windowTexture_);
-    if (windowRenderer_) SDL_DestroyRenderer(windowRenderer_);
+    presenter_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -110,10 +98,8 @@ bool Renderer::fullscreen() const {
 }
 
 PixelRect Renderer::letterbox() const {
-    if (!windowRenderer_) return {0, 0, options_.width, options_.height};
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(windowRenderer_, &ow, &oh);
-    if (ow <= 0 || oh <= 0) return {0, 0, options_.width, options_.height};
+    if (!presenter_ || !presenter_->outputSize(ow, oh)) return {0, 0, options_.width, options_.height};
     return letterboxIn(ow, oh);
 }
 
@@ -144,39 +130,38 @@ Vec2 Renderer::windowToScreen(Vec2 p) const {
     if (!window_) return p;
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(windowRenderer_, &ow, &oh);
+    if (presenter_) presenter_->outputSize(ow, oh);
     // Pointer events come in window points; high-density displays have more pixels.
-    if (ww > 0 && wh > 0) p = {p.x * ow / ww, p.y * oh / wh};
+    if (ww > 0 && wh > 0 && ow > 0 && oh > 0) p = {p.x * ow / ww, p.y * oh / wh};
     const PixelRect lb = letterbox();
     return {(p.x - lb.x) * options_.width / float(lb.w),
             (p.y - lb.y) * options_.height / float(lb.h)};
 }
 
 void Renderer::present() {
-    if (!windowRenderer_) return;
-    SDL_UpdateTexture(windowTexture_, nullptr, frame_.data(), options_.width * int(sizeof(Argb)));
-    SDL_SetRenderDrawColor(windowRenderer_, 0, 0, 0, 255);
-    SDL_RenderClear(windowRenderer_);
-    const PixelRect lb = letterbox();
-    const SDL_Rect dest{lb.x, lb.y, lb.w, lb.h};
-    SDL_RenderCopy(windowRenderer_, windowTexture_, nullptr, &dest);
-    SDL_RenderPresent(windowRenderer_);
+    if (presenter_) presenter_->present(frame_.data(), options_.width, options_.height, letterbox());
 }
 
 // ---- the frame ---------------------------------------------------------------------------------
 
 void Renderer::onLateFrame() {
-    // The visitor captures only `this`, so the std::function needs no allocation.
-    runtime_.visitObjects([this](GameObject& o) {
-        for (auto& c : o.components()) {
-            auto* f = dynamic_cast<FollowCamera*>(c.get());
-            if (!f || !f->enabled()) continue;
-            const Camera* cam = o.getComponent<Camera>();
-            const Vec2 half = cam ? cam->view(outputSize()).halfExtents : Vec2{};
-            f->step(runtime_.time().deltaTime(), half);
-        }
-        return true;
-    });
+    if (followVersion_ != runtime_.graphVersion()) {
+        followVersion_ = runtime_.graphVersion();
+        followCameras_.clear();
+        // The visitor captures only `this`, so the std::function needs no allocation.
+        runtime_.visitObjects([this](GameObject& o) {
+            for (auto& c : o.components())
+                if (auto* f = dynamic_cast<FollowCamera*>(c.get())) followCameras_.push_back(f);
+            return true;
+        });
+    }
+    // A camera's step may switch another off, but it cannot add or remove one mid-walk.
+    for (FollowCamera* f : followCameras_) {
+        if (!f->enabled() || f->destroyed()) continue;
+        const Camera* cam = f->gameObject().getComponent<Camera>();
+        const Vec2 half = cam ? cam->view(outputSize()).halfExtents : Vec2{};
+        f->step(runtime_.time().deltaTime(), half);
+    }
 }
 
 void Renderer::onDraw() {
@@ -184,8 +169,7 @@ void Renderer::onDraw() {
     present();
 }
 
-void Renderer::drawFrame() {
-    stats_ = {};
+void Renderer::gatherDrawn() {
     cameras_.clear();
     renderables_.clear();
     lights_.clear();
@@ -197,7 +181,7 @@ void Renderer::drawFrame() {
             if (!c->enabled()) continue;
             Component* comp = c.get();
             if (auto* r = dynamic_cast<Renderable*>(comp)) {
-                renderables_.push_back({r, r->drawOrder(), r->transform().position().z, index++});
+                renderables_.push_back({r, 0, 0, index++});
             } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
                 cameras_.push_back({cam, index++});
             } else if (auto* l = dynamic_cast<Light2D*>(comp)) {
@@ -210,6 +194,16 @@ void Renderer::drawFrame() {
         }
         return true;
     });
+}
+
+void Renderer::drawFrame() {
+    stats_ = {};
+    // What to draw changes only with the graph; where and in which order is read every frame,
+    // for what a camera sees (drawCamera).
+    if (gatheredVersion_ != runtime_.graphVersion()) {
+        gatheredVersion_ = runtime_.graphVersion();
+        gatherDrawn();
+    }
     std::sort(cameras_.begin(), cameras_.end(), [](const auto& a, const auto& b) {
         if (a.first->depth != b.first->depth) return a.first->depth < b.first->depth;
         return a.second < b.second;
@@ -255,7 +249,8 @@ void Renderer::drawCamera(Camera& camera) {
     drawList_.clear();
     for (const Drawn& d : renderables_)
         if (camera.drawsLayer(d.item->gameObject().layer) && d.item->visibleIn(view))
-            drawList_.push_back(d);
+            drawList_.push_back({d.item, d.item->drawOrder(), d.item->transform().position().z,
+                                 d.index});
     std::sort(drawList_.begin(), drawList_.end(), [](const Drawn& a, const Drawn& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;  // farther first

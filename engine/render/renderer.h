@@ -2,8 +2,9 @@
 // off screen in headless runs. Both modes draw the same pixels: the frame is an off-screen
 // picture of a fixed size (1920x1080 unless asked otherwise) drawn by our own nearest-neighbour
 // rasteriser (blit.h; measured several times faster than SDL's software blitter for scaled,
-// blended pixel art). A window shows the frame through an SDL renderer, scaled to fit and
-// letterboxed to keep its shape; with integer scaling on, only at whole-number scales.
+// blended pixel art). A window shows the frame scaled to fit and letterboxed to keep its shape
+// (with integer scaling on, only at whole-number scales), by the cheapest exact way the machine
+// offers (window_presenter.h).
 //
 // One frame, in order:
 //   1. the frame is cleared to black;
@@ -32,14 +33,14 @@
 #include "engine/render/light.h"
 #include "engine/render/texture.h"
 #include "engine/render/types.h"
+#include "engine/render/window_presenter.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace engine {
 
 class Camera;
+class FollowCamera;
 class Renderable;
 class Runtime;
 class Sprite;
@@ -69,6 +70,7 @@ class Renderer : public Service {
         bool window = false;              // false: headless, off screen
         bool fullscreen = false;          // window mode: start in desktop fullscreen
         bool vsync = true;                // window mode
+        PresentMode present = PresentMode::Auto;  // window mode: how the frame reaches it
         std::string title = "Resolute";
     };
 
@@ -162,6 +164,7 @@ class Renderer : public Service {
     Renderer(Runtime& runtime, const Options& options);
     bool init(std::string& error);
     void drawCamera(Camera& camera);
+    void gatherDrawn();
     PixelRect effectiveClip(const std::optional<PixelRect>& clip) const;
     BlitTarget target() { return {frame_.data(), options_.width, options_.height, options_.width}; }
 
@@ -184,8 +187,7 @@ class Renderer : public Service {
     std::vector<Argb> frame_;
     Blitter blitter_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* windowRenderer_ = nullptr;
-    SDL_Texture* windowTexture_ = nullptr;
+    std::unique_ptr<WindowPresenter> presenter_;
     bool videoStarted_ = false;
     bool integerScaling_ = false;
 
@@ -206,6 +208,9 @@ class Renderer : public Service {
     std::vector<Light2D*> lights_;
     std::vector<SceneLight*> sceneLights_;
     BloomVolume* bloomVolume_ = nullptr;
+    std::uint64_t gatheredVersion_ = 0;  // the graph version the lists above were gathered at
+    std::vector<FollowCamera*> followCameras_;
+    std::uint64_t followVersion_ = 0;
     LightingPass lighting_;
     BloomEffect bloom_;
 };

@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
+#include "engine/core/utf8.h"
 #include "engine/input/remap.h"
 
 namespace engine {
@@ -101,7 +102,7 @@ bool SettingsStore::getBool(const std::string& name, bool fallback) const {
     if (const bool* b = std::get_if<bool>(&it->second)) return *b;
     if (wrongTypeReported_.insert(name).second)
         log::warning(file_.string() + ": options." + name +
-                     ": expected true or false, got a number; the default is used");
+                     ": expected true or false; the default is used");
     return fallback;
 }
 
@@ -111,8 +112,26 @@ double SettingsStore::getNumber(const std::string& name, double fallback) const 
     if (const double* d = std::get_if<double>(&it->second)) return *d;
     if (wrongTypeReported_.insert(name).second)
         log::warning(file_.string() + ": options." + name +
-                     ": expected a number, got true or false; the default is used");
+                     ": expected a number; the default is used");
     return fallback;
+}
+
+std::string SettingsStore::getString(const std::string& name, const std::string& fallback) const {
+    auto it = options_.find(name);
+    if (it == options_.end()) return fallback;
+    if (const std::string* w = std::get_if<std::string>(&it->second)) return *w;
+    if (wrongTypeReported_.insert(name).second)
+        log::warning(file_.string() + ": options." + name +
+                     ": expected a word in quotes; the default is used");
+    return fallback;
+}
+
+void SettingsStore::setString(const std::string& name, const std::string& value) {
+    auto it = options_.find(name);
+    if (it != options_.end() && it->second == Value(value)) return;
+    options_[name] = value;
+    dirty_ = true;
+    holdRetry_ = false;
 }
 
 void SettingsStore::setBool(const std::string& name, bool value) {
@@ -208,9 +227,12 @@ bool SettingsStore::parse(const std::string& text, std::string& error) {
                     options[o.key()] = o->get<bool>();
                 else if (o->is_number() && std::isfinite(o->get<double>()))
                     options[o.key()] = o->get<double>();
+                else if (o->is_string() && isValidUtf8(o->get_ref<const std::string&>()))
+                    options[o.key()] = o->get<std::string>();
                 else
                     return fail("options." + o.key(),
-                                "expected true, false or a number, got " + describeJson(*o));
+                                "expected true, false, a number or a word in quotes, got " +
+                                    describeJson(*o));
             }
         } else if (key == "controls") {
             // The bindings reader names places from "actions"; here they sit under "controls".
@@ -259,8 +281,10 @@ bool SettingsStore::write() {
     for (const auto& [name, value] : options_) {
         if (const bool* b = std::get_if<bool>(&value))
             options[name] = *b;
+        else if (const double* d = std::get_if<double>(&value))
+            options[name] = asTyped(*d);
         else
-            options[name] = asTyped(std::get<double>(value));
+            options[name] = std::get<std::string>(value);
     }
     doc["options"] = options;
     Json controls = Json::object();

@@ -34,6 +34,8 @@ class SettingsStore : public Service {
     /// Option names the platform applies itself (flags).
     static constexpr const char* kFullscreen = "fullscreen";
     static constexpr const char* kIntegerScaling = "integerScaling";
+    /// The language of the texts (a code of the strings table, "en", "zh").
+    static constexpr const char* kLanguage = "language";
 
     /// Reads the settings file of `directory` (none yet: every default); an empty directory
     /// keeps everything in memory.
@@ -46,6 +48,8 @@ class SettingsStore : public Service {
     bool getBool(const std::string& name, bool fallback) const;
     /// A number option, or `fallback` when the player never set it.
     double getNumber(const std::string& name, double fallback) const;
+    /// A word option (a language code), or `fallback` when the player never set it.
+    std::string getString(const std::string& name, const std::string& fallback) const;
     /// True if the player set the option.
     bool has(const std::string& name) const { return options_.contains(name); }
     /// Sets a flag option (saved at the end of the frame).
@@ -53,6 +57,9 @@ class SettingsStore : public Service {
     /// Sets a number option (saved at the end of the frame; a value that is not finite is
     /// ignored).
     void setNumber(const std::string& name, double value);
+
+    /// Sets a word option (saved at the end of the frame).
+    void setString(const std::string& name, const std::string& value);
 
     /// The actions the player remapped, in the order first remapped.
     const BindingSet& controls() const { return controls_; }
@@ -77,7 +84,7 @@ class SettingsStore : public Service {
     bool isDirty() const { return dirty_; }
 
   private:
-    using Value = std::variant<bool, double>;
+    using Value = std::variant<bool, double, std::string>;
     void load();
     bool parse(const std::string& text, std::string& error);
     void moveAside(const std::string& problem);

@@ -1,6 +1,8 @@
 #include "engine/ui/text.h"
 
+#include "engine/core/runtime.h"
 #include "engine/ui/link.h"
+#include "engine/ui/string_table.h"
 
 namespace engine {
 
@@ -12,7 +14,10 @@ constexpr const char* kAlignmentNames[] = {"upperLeft",  "upperCenter",  "upperR
 
 static Registration<Text> reg("Text", "A text label in the object's UI rectangle", [](auto& t) {
     t.field("text", &Text::text, "the words, UTF-8; '\\n' starts a new line");
-    t.field("font", &Text::font, "content path of a TrueType font");
+    t.field("key", &Text::key,
+            "a key of the strings table (text/strings.json): shown in the current language "
+            "instead of text");
+    t.field("font", &Text::font, "content path of a pixel font (fonts/pixel_font.json)");
     t.field("fontSize", &Text::fontSize, "letter size in canvas units");
     t.field("color", static_cast<Color Text::*>(&Text::color), "colour of the letters");
     t.field("alignment", &Text::alignment,
@@ -22,6 +27,12 @@ static Registration<Text> reg("Text", "A text label in the object's UI rectangle
     t.field("raycastTarget", static_cast<bool Text::*>(&Text::raycastTarget), "takes pointer hits");
 });
 void ui_link::text() {}
+
+const std::string& Text::shownText() {
+    if (key.empty()) return text;
+    const StringTable* strings = runtime().service<StringTable>();
+    return strings && strings->has(key) ? strings->text(key) : text;
+}
 
 bool FieldCodec<TextAlignment>::read(const Json& j, TextAlignment& out, FieldContext& ctx) {
     if (j.is_string())

@@ -1,8 +1,11 @@
-// A text label: UTF-8 text drawn in a UI rectangle with a TrueType font (the bundled DejaVu
-// Sans unless `font` names another content path), a size in canvas units, a colour and one of
-// nine alignments. Long lines wrap at the rectangle's width when `wrap` is on. The label is
-// rendered into a texture at the screen's pixel size and kept until its text, font, size or
-// width changes. Labels take no pointer hits unless raycastTarget is set.
+// A text label: UTF-8 text drawn in a UI rectangle in a pixel font (the game's own unless
+// `font` names another content path), a size in canvas units, a colour and one of nine
+// alignments. The size is met at the nearest whole number of screen pixels per font texel, so
+// the letters stay crisp. Long lines wrap at the rectangle's width when `wrap` is on. The
+// label is rendered into a texture and kept until its text, font, size or width changes.
+// A label that names a `key` shows that string of the strings table in the current language
+// (and follows a change of language at once) instead of its `text`. Labels take no pointer
+// hits unless raycastTarget is set.
 #pragma once
 
 #include <memory>
@@ -39,13 +42,19 @@ class Text : public Graphic {
     Text() { raycastTarget = false; }
 
     std::string text;
-    std::string font = "fonts/DejaVuSans.ttf";
+    std::string key;  // a key of the strings table; empty: `text` is shown as written
+    std::string font = "fonts/pixel_font.json";
     float fontSize = 36;  // canvas units
     TextAlignment alignment = TextAlignment::MiddleCenter;
     bool wrap = true;
 
-    /// Sets the text.
-    void setText(std::string t) { text = std::move(t); }
+    /// Sets the text shown (a key named in data no longer applies).
+    void setText(std::string t) {
+        text = std::move(t);
+        key.clear();
+    }
+    /// What the label shows now: its key's string in the current language, else its text.
+    const std::string& shownText();
 
     void draw(UIDrawContext& context) override;
 

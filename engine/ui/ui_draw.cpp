@@ -1,6 +1,4 @@
 // Drawing of the interface, after the cameras, through the renderer's overlay pass.
-#include <SDL_ttf.h>
-
 #include <cmath>
 
 #include "engine/core/runtime.h"
@@ -63,7 +61,8 @@ void Image::draw(UIDrawContext& ctx) {
 }
 
 void Text::draw(UIDrawContext& ctx) {
-    if (text.empty()) return;
+    const std::string& shown = shownText();
+    if (shown.empty()) return;
     RectTransform& rt = rectTransform();
     const Vec2 scale = transform().lossyScale();
     const Rect local = rt.rect();
@@ -71,10 +70,10 @@ void Text::draw(UIDrawContext& ctx) {
     const int wrapWidth = wrap ? static_cast<int>(std::floor(local.width * std::fabs(scale.x))) : 0;
     const int column = static_cast<int>(alignment) % 3;  // 0 left, 1 centre, 2 right
     const int row = static_cast<int>(alignment) / 3;     // 0 upper, 1 middle, 2 lower
-    if (!texture_ || renderedText_ != text || renderedFont_ != font || renderedPixels_ != pixels ||
+    if (!texture_ || renderedText_ != shown || renderedFont_ != font || renderedPixels_ != pixels ||
         renderedWrap_ != wrapWidth || renderedColumn_ != column) {
-        texture_ = ctx.fonts.render(font, pixels, text, wrapWidth, column);
-        renderedText_ = text;
+        texture_ = ctx.fonts.render(font, pixels, shown, wrapWidth, column);
+        renderedText_ = shown;
         renderedFont_ = font;
         renderedPixels_ = pixels;
         renderedWrap_ = wrapWidth;

@@ -22,6 +22,7 @@ UISystem::UISystem(Runtime& runtime)
     ui_link::slider();
     pointers_.reserve(8);
     canvases_.reserve(16);
+    canvasesInSceneOrder_.reserve(16);
     items_.reserve(256);
     chainA_.reserve(32);
     chainB_.reserve(32);
@@ -37,12 +38,17 @@ void UISystem::setScreenSize(Vec2 pixels) {
 // ---- layout ---------------------------------------------------------------------------------
 
 void UISystem::collectCanvases() {
-    canvases_.clear();
-    runtime_.visitObjects([this](GameObject& o) {
-        if (auto* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled() && c->isRoot())
-            canvases_.push_back(c);
-        return true;
-    });
+    // The walk only when the graph changed; the order every time (a sorting order may change).
+    if (canvasesVersion_ != runtime_.graphVersion()) {
+        canvasesVersion_ = runtime_.graphVersion();
+        canvasesInSceneOrder_.clear();
+        runtime_.visitObjects([this](GameObject& o) {
+            if (auto* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled() && c->isRoot())
+                canvasesInSceneOrder_.push_back(c);
+            return true;
+        });
+    }
+    canvases_.assign(canvasesInSceneOrder_.begin(), canvasesInSceneOrder_.end());
     // Stable, so canvases of equal order keep scene order; an insertion sort, as stable_sort
     // takes a scratch buffer from the heap on every call and this runs several times a frame.
     for (std::size_t i = 1; i < canvases_.size(); ++i)

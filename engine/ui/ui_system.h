@@ -113,6 +113,8 @@ class UISystem : public Service {
     float dragThreshold_ = kDefaultDragThreshold;
     std::vector<PointerState> pointers_;
     std::vector<Canvas*> canvases_;
+    std::vector<Canvas*> canvasesInSceneOrder_;  // as the last walk found them
+    std::uint64_t canvasesVersion_ = 0;          // the graph version of that walk
     std::vector<Item> items_;
     std::vector<GameObject*> chainA_, chainB_;
     std::unique_ptr<FontCache> fonts_;

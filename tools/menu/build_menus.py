@@ -40,6 +40,22 @@ BUTTON_TINTS = {
     "pressedColor": [0.68, 0.72, 0.8, 1],
 }
 
+# Labels name their string in the strings table (content/text/strings.json), so they follow
+# the language chosen in the options; a caption the table lacks is shown as written.
+with open(os.path.join(CONTENT, "text", "strings.json"), encoding="utf-8") as _f:
+    STRING_KEYS = {}
+    for _key, _texts in json.load(_f)["strings"].items():
+        STRING_KEYS.setdefault(_texts["en"], _key)
+
+
+def keyed(component):
+    """A Text component with the key of its English text, when the table has it."""
+    key = STRING_KEYS.get(component["text"])
+    if key:
+        component["key"] = key
+    return component
+
+
 # The remappable controls, in the page's order: (title, action, direction).
 CONTROLS = [
     ("Move left", "Move", "left"),
@@ -69,15 +85,15 @@ def stretch():
 def text(name, value, pos, size, font_size, color=INK, alignment="middleCenter"):
     return {"name": name, "components": [
         rect(pos, size),
-        {"type": "Text", "text": value, "fontSize": font_size, "alignment": alignment,
-         "color": color}]}
+        keyed({"type": "Text", "text": value, "fontSize": font_size, "alignment": alignment,
+               "color": color})]}
 
 
 def label(value, font_size=38, color=INK):
     return {"name": "Label", "components": [
         stretch(),
-        {"type": "Text", "text": value, "fontSize": font_size, "alignment": "middleCenter",
-         "color": color}]}
+        keyed({"type": "Text", "text": value, "fontSize": font_size, "alignment": "middleCenter",
+               "color": color})]}
 
 
 def state_pictures(base, states=("hover", "pressed", "disabled")):
@@ -160,7 +176,10 @@ def slider(name, caption, y, flag):
 
 
 GENERAL_ITEMS = ["Master", "MusicVolume", "EffectsVolume", "Fullscreen", "PixelScaling",
-                 "ControlsButton", "Back"]
+                 "ControlsButton", "GameButton", "Back"]
+# The general page's buttons: 3 canvas units a texel high, so five rows fit under the sliders.
+GENERAL_BUTTON = (96 * 6, 24 * 3)
+GENERAL_ROWS = [-5, -85, -165, -245, -325]
 
 
 def general_page():
@@ -171,13 +190,50 @@ def general_page():
         slider("Master", "Master", 225, "_toggleMasterVolume"),
         slider("MusicVolume", "Music", 150, "_toggleMusic"),
         slider("EffectsVolume", "Effects", 75, "_toggleEffects"),
-        button("Fullscreen", "Fullscreen: Off", (0, -15),
-               [call(menu, "OptionsMenu", "ToggleFullscreen")], font_size=32),
-        button("PixelScaling", "Pixel-perfect scaling: Off", (0, -121),
-               [call(menu, "OptionsMenu", "ToggleIntegerScaling")], font_size=32),
-        button("ControlsButton", "Controls", (0, -227),
-               [call(menu, "OptionsMenu", "ShowControls")]),
-        button("Back", "Back", (0, -333), [call(menu, "OptionsMenu", "Back")]),
+        button("Fullscreen", "Fullscreen: Off", (0, GENERAL_ROWS[0]),
+               [call(menu, "OptionsMenu", "ToggleFullscreen")], GENERAL_BUTTON, 32),
+        button("PixelScaling", "Pixel-perfect scaling: Off", (0, GENERAL_ROWS[1]),
+               [call(menu, "OptionsMenu", "ToggleIntegerScaling")], GENERAL_BUTTON, 32),
+        button("ControlsButton", "Controls", (0, GENERAL_ROWS[2]),
+               [call(menu, "OptionsMenu", "ShowControls")], GENERAL_BUTTON),
+        button("GameButton", "Language, timer, assists", (0, GENERAL_ROWS[3]),
+               [call(menu, "OptionsMenu", "ShowGame")], GENERAL_BUTTON, 32),
+        button("Back", "Back", (0, GENERAL_ROWS[4]), [call(menu, "OptionsMenu", "Back")],
+               GENERAL_BUTTON),
+    ]}
+
+
+GAME_ITEMS = ["Language", "Timer", "Speed", "AirJumps", "Invincible", "Back"]
+
+
+def game_page():
+    """Language, the speedrun timer and the assists (GameOptions keeps their captions)."""
+    menu = "/OptionsMenu"
+    opts = "/OptionsMenu/Panel/Box/Game"
+    wide = (96 * 7, 24 * 3)
+    return {"name": "Game", "active": False, "components": [
+        stretch(),
+        {"type": "GameOptions", "languageLabel": "./Language/Label", "timerLabel": "./Timer/Label",
+         "speedLabel": "./Speed/Label", "airJumpsLabel": "./AirJumps/Label",
+         "invincibleLabel": "./Invincible/Label"},
+        focus(GAME_ITEMS)], "children": [
+        focus_marker(),
+        text("Title", "Options", (0, 330), (900, 80), 56),
+        button("Language", "Language: English", (0, 225),
+               [call(opts, "GameOptions", "NextLanguage")], wide, 32),
+        button("Timer", "Speedrun timer: Off", (0, 140),
+               [call(opts, "GameOptions", "ToggleTimer")], wide, 32),
+        # The assists stand apart under their own heading, said plainly.
+        text("AssistsHeading", "Assists", (0, 72), (900, 60), 40),
+        text("Note", "Assists make the game easier. Best times set with them are marked.",
+             (0, 2), (1160, 50), 26),
+        button("Speed", "Game speed: 100%", (0, -75),
+               [call(opts, "GameOptions", "NextSpeed")], wide, 32),
+        button("AirJumps", "Extra air jumps: 0", (0, -160),
+               [call(opts, "GameOptions", "NextAirJumps")], wide, 32),
+        button("Invincible", "Invincibility: Off", (0, -245),
+               [call(opts, "GameOptions", "ToggleInvincible")], wide, 32),
+        button("Back", "Back", (0, -340), [call(menu, "OptionsMenu", "Back")], GENERAL_BUTTON),
     ]}
 
 
@@ -193,7 +249,7 @@ def controls_page():
             {"type": "Image", "color": ROW},
             dict({"type": "Button", "onClick": [call(None, "RemapRow", "Choose")]}, **BUTTON_TINTS),
             {"type": "RemapRow", "action": action, "direction": direction, "title": title,
-             "menu": page, "keysLabel": "./Keys", "buttonsLabel": "./Buttons"}],
+             "titleKey": STRING_KEYS.get(title, ""), "menu": page, "keysLabel": "./Keys", "buttonsLabel": "./Buttons"}],
             "children": [
                 text("Caption", title, (-400, 0), (340, 56), 32, alignment="middleLeft"),
                 text("Keys", "-", (20, 0), (460, 56), 30, alignment="middleCenter"),
@@ -227,6 +283,7 @@ def options_menu():
                     {"type": "Canvas", "matchWidthOrHeight": 1, "sortingOrder": 510},
                     {"type": "OptionsMenu", "panel": "./Panel",
                      "generalPage": "./Panel/Box/General", "controlsPage": "./Panel/Box/Controls",
+                     "gamePage": "./Panel/Box/Game",
                      "fullscreenLabel": "./Panel/Box/General/Fullscreen/Label",
                      "integerScalingLabel": "./Panel/Box/General/PixelScaling/Label",
                      "masterSlider": "./Panel/Box/General/Master",
@@ -237,14 +294,15 @@ def options_menu():
                         {"action": "Pause", "component": "OptionsMenu",
                          "operation": "OnBackInput"}]
                         + focus_input("./Panel/Box/General")
-                        + focus_input("./Panel/Box/Controls")}],
+                        + focus_input("./Panel/Box/Controls")
+                        + focus_input("./Panel/Box/Game")}],
                 "children": [{"name": "Panel", "active": False, "components": [stretch()],
                               "children": [
                                   dim(),
                                   {"name": "Box", "components": [
                                       rect((0, 0), (200 * PANEL_SCALE, 124 * PANEL_SCALE)),
                                       {"type": "Image", "sprite": UI + "panel.png"}],
-                                   "children": [general_page(), controls_page()]}]}]}}
+                                   "children": [general_page(), controls_page(), game_page()]}]}]}}
 
 
 def pause_menu():

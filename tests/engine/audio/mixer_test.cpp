@@ -20,11 +20,11 @@ struct SumCase {
 
 class AudioMixerSumTest : public ::testing::TestWithParam<SumCase> {};
 
-TEST_P(AudioMixerSumTest, SumsSourcesAppliesMasterGainThenClips) {
+TEST_P(AudioMixerSumTest, SumsSourcesAppliesMasterGainThenLimitsAtTheCeiling) {
     const SumCase& c = GetParam();
     Mixer mixer;
     AudioSource a, b;
-    // Right is the mirror of left, so clipping is checked at both rails.
+    // Right is the mirror of left, so the limit is checked at both rails.
     a.setClip(constantClip(100, c.levelA, -c.levelA));
     b.setClip(constantClip(100, c.levelB, -c.levelB));
     a.setVolume(c.volumeA);
@@ -41,12 +41,65 @@ TEST_P(AudioMixerSumTest, SumsSourcesAppliesMasterGainThenClips) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, AudioMixerSumTest,
-    ::testing::Values(SumCase{0.25f, 1, 0.5f, 1, 1, 0.75f}, SumCase{0.5f, 0.5f, 0.5f, 1, 1, 0.75f},
-                      SumCase{0.5f, 1, 0.5f, 1, 0.5f, 0.5f}, SumCase{0.8f, 1, 0.7f, 1, 1, 1.0f},
-                      SumCase{0.8f, 1, 0.7f, 1, 0.5f, 0.75f}, SumCase{0.9f, 1, 0.9f, 1, 0, 0.0f},
-                      SumCase{0.9f, 0, 0.9f, 0, 1, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(Levels, AudioMixerSumTest,
+                         ::testing::Values(SumCase{0.25f, 1, 0.5f, 1, 1, 0.75f},
+                                           SumCase{0.5f, 0.5f, 0.5f, 1, 1, 0.75f},
+                                           SumCase{0.5f, 1, 0.5f, 1, 0.5f, 0.5f},
+                                           SumCase{0.8f, 1, 0.7f, 1, 1, Mixer::kLimiterCeiling},
+                                           SumCase{0.8f, 1, 0.7f, 1, 0.5f, 0.75f},
+                                           SumCase{0.9f, 1, 0.9f, 1, 0, 0.0f},
+                                           SumCase{0.9f, 0, 0.9f, 0, 1, 0.0f}));
+
+// A tone of 0.6 peak: twelve of them at once reach 7.2, far over full scale.
+std::shared_ptr<const AudioClip> loudTone(int samples) {
+    std::vector<float> data(static_cast<std::size_t>(samples) * 2);
+    for (int i = 0; i < samples; ++i)
+        data[2 * i] = data[2 * i + 1] = 0.6f * std::sin(2 * 3.14159265f * 440.0f * i / kMixRate);
+    return AudioClip::fromStereoSamples(std::move(data), "tone");
+}
+
+TEST(AudioMixerLimiter, TwelveStackedVoicesNeverReachFullScale) {
+    Mixer mixer;
+    AudioSource source;
+    mixer.registerSource(&source);
+    const auto tone = loudTone(kMixRate / 2);
+    // Twelve plays a twentieth of a second apart, as quick key presses make them.
+    int clipped = 0;
+    float highest = 0;
+    for (int press = 0; press < 12 + 10; ++press) {
+        if (press < 12) source.playOneShot(tone);
+        for (float v : mixSamples(mixer, kMixRate / 20)) {
+            clipped += std::fabs(v) >= 1.0f;
+            highest = std::max(highest, std::fabs(v));
+        }
+    }
+    EXPECT_EQ(clipped, 0);
+    EXPECT_LE(highest, Mixer::kLimiterCeiling);
+    EXPECT_GT(highest, 0.9f);  // limited, not silenced
+}
+
+TEST(AudioMixerLimiter, AfterAPeakTheGainComesBackAndTheMixPassesUntouchedAgain) {
+    Mixer mixer;
+    AudioSource loud, quiet;
+    loud.setClip(constantClip(kMixRate / 10, 0.9f, 0.9f));
+    quiet.setClip(constantClip(kMixRate * 2, 0.3f, -0.3f));
+    mixer.registerSource(&loud);
+    mixer.registerSource(&quiet);
+    loud.play();
+    quiet.play();
+    auto burst = mixSamples(mixer, kMixRate / 10);  // 1.2 summed: held at the ceiling
+    EXPECT_FLOAT_EQ(burst[0], Mixer::kLimiterCeiling);
+    EXPECT_FLOAT_EQ(burst.back(), 0.6f * Mixer::kLimiterCeiling / 1.2f);  // right: 0.9 - 0.3
+    // Right after the burst the quiet part is still turned down, then it recovers smoothly.
+    auto after = mixSamples(mixer, 1);
+    EXPECT_LT(after[0], 0.3f);
+    EXPECT_GT(after[0], 0.3f * Mixer::kLimiterCeiling / 1.2f);
+    mixSamples(mixer, static_cast<int>(Mixer::kLimiterReleaseSeconds * 12 * kMixRate));
+    EXPECT_EQ(mixer.limiterGain(), 1.0);
+    auto later = mixSamples(mixer, 10);
+    EXPECT_EQ(later[0], 0.3f);
+    EXPECT_EQ(later[1], -0.3f);
+}
 
 TEST(AudioMixerTest, MutedSourceIsSilentWhileOthersSound) {
     Mixer mixer;

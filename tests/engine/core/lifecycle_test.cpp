@@ -310,3 +310,42 @@ TEST(Lifecycle, PhysicsKeepsItsFixedStepWhateverTheDisplaysRefreshRate) {
     EXPECT_NEAR(static_cast<double>(t.rt.physicsStepCount()), Runtime::kMaxPhysicsSteps + 50.0,
                 1.0);
 }
+
+// The frame's hook list is kept between frames and gathered again only when the graph changes:
+// every kind of change must reach the very next frame.
+TEST(Lifecycle, EveryChangeOfTheGraphReachesTheNextFrame) {
+    TestRuntime t;
+    Journal j;
+    Counter* a = addCounter(t.rt, "a");
+    Counter* b = addCounter(t.rt, "b");
+    GameObject* shelf = t.rt.createObject("shelf");
+    t.frames(1);
+    j.take();
+    auto framed = [&] {
+        t.frames(1);
+        std::vector<std::string> out;
+        for (const std::string& l : j.take())
+            if (l.ends_with(".frame")) out.push_back(l.substr(0, l.size() - 6));
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(framed(), (V{"a", "b"}));  // unchanged graph: the same list
+    b->setEnabled(false);
+    EXPECT_EQ(framed(), (V{"a"}));
+    b->setEnabled(true);
+    EXPECT_EQ(framed(), (V{"a", "b"}));
+    a->gameObject().setActive(false);
+    EXPECT_EQ(framed(), (V{"b"}));
+    a->gameObject().setActive(true);
+    shelf->setActive(false);
+    b->gameObject().setParent(shelf);  // under an inactive parent: out of the walk
+    EXPECT_EQ(framed(), (V{"a"}));
+    b->gameObject().setParent(nullptr);
+    EXPECT_EQ(framed(), (V{"a", "b"}));
+    addCounter(t.rt, "c");
+    EXPECT_EQ(framed(), (V{"a", "b", "c"}));
+    t.rt.destroyNow(&a->gameObject());
+    EXPECT_EQ(framed(), (V{"b", "c"}));
+    b->gameObject().addComponent<Counter>()->label = "b2";
+    EXPECT_EQ(framed(), (V{"b", "b2", "c"}));
+}

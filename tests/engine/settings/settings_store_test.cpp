@@ -41,6 +41,7 @@ TEST(SettingsStore, OptionsAndControlsComeBackInTheNextSession) {
         EXPECT_FALSE(fs::exists(s.filePath()));  // nothing chosen, nothing written
         s.setBool(SettingsStore::kIntegerScaling, true);
         s.setNumber("musicVolume", 0.8f);
+        s.setString("language", "zh");
         s.setControl(jumpOn("K"));
         s.setControl(jumpOn("J"));  // the later record of an action replaces the earlier one
         EXPECT_TRUE(s.isDirty());
@@ -55,6 +56,8 @@ TEST(SettingsStore, OptionsAndControlsComeBackInTheNextSession) {
     EXPECT_FALSE(again.getBool(SettingsStore::kFullscreen, false));
     EXPECT_EQ(static_cast<float>(again.getNumber("musicVolume", 0)), 0.8f);
     EXPECT_EQ(again.getNumber("effectsVolume", 0.25), 0.25);
+    EXPECT_EQ(again.getString("language", "en"), "zh");
+    EXPECT_EQ(again.getString("speed", "none"), "none");
     ASSERT_EQ(again.controls().actions.size(), 1u);
     EXPECT_EQ(actionToJson(again.controls().actions[0]), actionToJson(jumpOn("J")));
     EXPECT_FALSE(again.isDirty());
@@ -109,7 +112,8 @@ TEST(SettingsStore, ADamagedFileGivesOneWarningIsKeptAsideAndLeavesTheDefaults) 
         {"[1, 2]", "top level"},
         {"{\"options\": {}}", "format"},
         {"{\"format\": 2}", "format"},
-        {"{\"format\": 1, \"options\": {\"fullscreen\": \"yes\"}}", "options.fullscreen"},
+        {"{\"format\": 1, \"options\": {\"fullscreen\": null}}", "options.fullscreen"},
+        {"{\"format\": 1, \"options\": {\"language\": {}}}", "options.language"},
         {"{\"format\": 1, \"options\": []}", "options"},
         {"{\"format\": 1, \"controls\": {\"Jump\": {\"kind\": \"button\", \"keys\": [\"Spce\"]}}}",
          "controls.Jump.keys[0]"},
@@ -152,15 +156,20 @@ TEST(SettingsStore, ASecondDamagedFileIsKeptBesideTheFirst) {
 TEST(SettingsStore, AnOptionOfTheWrongKindIsReportedOnceAndReadsAsTheDefault) {
     testing_support::TempDir dir;
     dir.write("settings.json",
-              R"({"format": 1, "options": {"fullscreen": 1, "musicVolume": true}})");
+              R"({"format": 1, "options": {"fullscreen": 1, "musicVolume": true, "language": 2,
+                  "integerScaling": "yes"}})");
     SettingsStore s(dir.path());
     LogCapture log;
     EXPECT_TRUE(s.getBool(SettingsStore::kFullscreen, true));
     EXPECT_FALSE(s.getBool(SettingsStore::kFullscreen, false));
     EXPECT_EQ(s.getNumber("musicVolume", 0.5), 0.5);
-    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(s.getString("language", "en"), "en");
+    EXPECT_FALSE(s.getBool(SettingsStore::kIntegerScaling, false));
+    ASSERT_EQ(log.lines().size(), 4u);
     EXPECT_NE(log.lines()[0].text.find("options.fullscreen"), std::string::npos);
     EXPECT_NE(log.lines()[1].text.find("options.musicVolume"), std::string::npos);
+    EXPECT_NE(log.lines()[2].text.find("options.language"), std::string::npos);
+    EXPECT_NE(log.lines()[3].text.find("options.integerScaling"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir.path() / "settings.json"));  // readable: not moved aside
 }
 

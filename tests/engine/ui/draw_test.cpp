@@ -94,11 +94,11 @@ TEST(UiDrawing, AMissingFontIsReportedOnceAndDrawsNothing) {
     RectTransform* r = w.rect("Label", {.5f, .5f}, {.5f, .5f}, {0, 0}, {900, 500});
     auto* label = addRegistered<Text>(r->gameObject(), "Text");
     label->text = "HI";
-    label->font = "fonts/none.ttf";
+    label->font = "fonts/none.json";
     LogCapture log;
     w.t.frames(3);
     EXPECT_EQ(log.count(LogLevel::Error), 1);
-    EXPECT_TRUE(log.contains("fonts/none.ttf", LogLevel::Error));
+    EXPECT_TRUE(log.contains("fonts/none.json", LogLevel::Error));
     EXPECT_EQ(w.countLit(0, 0, 192, 108), 0);
 }
 

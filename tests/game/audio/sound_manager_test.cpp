@@ -2,9 +2,12 @@
 // choice per scene, plain and scene effects, stems, volumes, toggles and the volume sliders.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Audio/EffectPlay.h"
 #include "Audio/SoundManager.h"
 #include "Audio/VolumeSlider.h"
+#include "engine/audio/audio_service.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
@@ -125,7 +128,7 @@ TEST(SoundManagerEffects, APlainEffectCutsTheOneBeforeWhileSceneEffectsOverlap) 
     // Their objects wait for the next effects: three more need no new object, a fourth does.
     for (int i = 0; i < 3; ++i) s.SceneEffectPlayStr("7");
     EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 3);
-    s.SceneEffectPlayStr("7");
+    s.SceneEffectPlayStr("8");
     EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 4);
 
     // A scene switch ends the effects still sounding; its effects reuse the same objects.
@@ -136,6 +139,34 @@ TEST(SoundManagerEffects, APlainEffectCutsTheOneBeforeWhileSceneEffectsOverlap) 
     EXPECT_EQ(sceneEffectsSounding(level.rt()), 0);
     s.SceneEffectPlayStr("8");
     EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 5);
+}
+
+TEST(SoundManagerEffects, QuickRepeatsOfOneEffectRestartItsOldestVoiceInsteadOfStacking) {
+    Level level;
+    SoundManager& s = level.sound();
+    // Two one-second effects, longer than the presses take, so every voice would still sound.
+    auto tone = [](float level) {
+        return engine::AudioClip::fromStereoSamples(
+            std::vector<float>(std::size_t(2 * engine::kMixRate), level), "tone");
+    };
+    const auto up = tone(0.5f), down = tone(0.4f);
+    const int cap = SoundManager::kMaxVoicesPerEffect;
+    // Twelve ratio presses a frame apart, up and down in turn.
+    for (int press = 0; press < 12; ++press) {
+        s.SceneEffectPlayClip(press % 2 ? down : up);
+        level.frames(1);
+        EXPECT_LE(sceneEffectsSounding(level.rt()), 2 * cap) << "press " << press;
+    }
+    EXPECT_EQ(sceneEffectsSounding(level.rt()), 2 * cap);
+    EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 2 * cap);  // the restarted ones reused
+    // Another effect is not held back by the two that reached the cap.
+    s.SceneEffectPlayStr("9");
+    EXPECT_EQ(sceneEffectsSounding(level.rt()), 2 * cap + 1);
+    // What the twelve presses add up to stays under full scale.
+    auto& mixer = level.rt().service<engine::AudioService>()->mixer();
+    std::vector<float> out(std::size_t(2 * engine::kMixRate / 10));
+    mixer.mix(out.data(), engine::kMixRate / 10);
+    for (float v : out) ASSERT_LT(std::fabs(v), 1.0f);
 }
 
 TEST(SoundManagerEffects, AnUnknownKeyPlaysAndReportsNothing) {

@@ -2,10 +2,12 @@
 // the key floaters, and the hit that plays the death animation and restarts the level once.
 #include <gtest/gtest.h>
 
+#include "Assists.h"
 #include "GameData.h"
 #include "engine/audio/audio_service.h"
 #include "engine/core/registry.h"
 #include "engine/physics/collider.h"
+#include "engine/settings/settings_store.h"
 #include "engine/ui/ui_system.h"
 #include "player_rig.h"
 
@@ -215,6 +217,27 @@ TEST(PlayerHit, TwoSpikesInOneStepGiveOneSoundOneDeathAndOneRestart) {
     EXPECT_EQ(level.log.captures, 1);
     EXPECT_EQ(level.log.hits, 1);
     EXPECT_EQ(errors.count(LogLevel::Error), 0);
+}
+
+TEST(PlayerHit, WithTheInvincibilityAssistHazardsLeaveThePlayerUnhurt) {
+    Level level;
+    auto& settings = level.t.rt.addService(std::make_unique<SettingsStore>(""));
+    settings.setBool(Assists::kInvincibleOption, true);
+    Player* player = level.player();
+    ASSERT_NE(player, nullptr);
+    TestSpike::hitSteps.clear();
+    level.input->injectButton("Jump", true);  // up into both spikes
+    level.t.frames(60);
+    EXPECT_FALSE(TestSpike::hitSteps.empty());  // the spikes were touched
+    EXPECT_FALSE(player->IsHit());
+    EXPECT_EQ(level.log.hits, 0);
+    EXPECT_TRUE(player->gameObject().getComponent<PlayerMoveController>()->moveEnabled);
+    level.t.frames(60);
+    EXPECT_EQ(level.log.captures, 0);  // no death, no restart
+    EXPECT_EQ(level.player(), player);
+    settings.setBool(Assists::kInvincibleOption, false);  // off again: the next touch hurts
+    player->OnHit();
+    EXPECT_TRUE(player->IsHit());
 }
 
 TEST(PlayerHit, PauseAndResumeDuringTheDeathReenableMovementAndTheRestartStillFollows) {

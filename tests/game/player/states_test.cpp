@@ -3,6 +3,8 @@
 // buffer on landing, the jump cut, a low ceiling and ground that vanishes.
 #include <gtest/gtest.h>
 
+#include "Assists.h"
+#include "engine/settings/settings_store.h"
 #include "player_rig.h"
 
 using namespace player_test;
@@ -106,6 +108,27 @@ TEST(PlayerJumps, MaxJumpTimesGivesTheGroundJumpAndTheAirJumpsAndNoMore) {
         ASSERT_TRUE(r.until([&] { return r.state() == "PlayerIdleState"; }));
         EXPECT_EQ(r.log.take(), (Names{"PlayerLandState", "PlayerIdleState"}));
         EXPECT_EQ(r.jumpsLeft(), max);
+    }
+}
+
+TEST(PlayerJumps, TheAirJumpAssistAddsItsJumpsToThePlayersOwn) {
+    for (int extra : {0, 1, 3}) {
+        SCOPED_TRACE(extra);
+        PlayerData d = testData();
+        d.maxJumpTimes = 1;
+        Rig r(d);
+        auto& settings = r.t.rt.addService(std::make_unique<engine::SettingsStore>(""));
+        settings.setNumber(Assists::kAirJumpsOption, extra);
+        r.settle();
+        EXPECT_EQ(r.jumpsLeft(), 1 + extra);
+        int jumps = 0;
+        for (int press = 0; press < extra + 3; ++press) {
+            jumpNow(r);
+            const Names entered = r.log.take();
+            jumps += !entered.empty() && entered.front() == "PlayerJumpState";
+            r.frames(6);
+        }
+        EXPECT_EQ(jumps, 1 + extra);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Player/PlayerStates/SubStates/PlayerJumpState.h"
 
+#include "Assists.h"
 #include "Audio/SoundManager.h"
 #include "Player/Data/PlayerData.h"
 #include "Player/PlayerFSM/PlayerMoveController.h"
@@ -23,5 +24,6 @@ void PlayerJumpState::Enter() {
 }
 
 void PlayerJumpState::ResetJumpTimesLeft() {
-    jumpTimesLeft = playerData->maxJumpTimes;
+    // The air-jump assist adds jumps beyond the player's own.
+    jumpTimesLeft = playerData->maxJumpTimes + Assists::extraAirJumps(player->runtime());
 }

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""The game in a real window, measured as a player's machine runs it: whole processes.
+
+For each way of presenting the frame (the default and each forced one) and each level, runs
+the executable in a window at 1920x1080 with the level's recorded solution playing, and reads
+the operating system's own accounting of each finished process:
+
+  cpu ms/frame   CPU time (user + system) of a 600-frame run, less that of a 1-frame run, per
+                 frame: what drawing and showing a frame costs once the game has started;
+  first frame    wall time from starting the executable until it exits after its first drawn
+                 frame (start-up, first scene, first picture in the window, and exit);
+  peak MiB       the largest resident memory of the 600-frame run.
+
+The configurations run in turn (A B C A B C ...) so a drift of the machine's speed touches all
+alike; each figure is the median of the repetitions, and every one is printed beside it.
+Without a display it starts its own X server (Xvfb) at 1920x1080, 24 bits.
+
+    bench/window_bench.py [--binary build/resolute] [--levels Level3,Level10] [--reps 5]
+                          [--modes auto,cpu,gpu] [--frames 600]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def run(cmd, env):
+    """Runs a command to its end; returns (wall s, cpu s, peak KiB, exit status)."""
+    start = time.monotonic()
+    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.monotonic() - start
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+
+
+def start_display():
+    """An X server of our own when there is none; returns (env, process or None)."""
+    env = dict(os.environ)
+    if env.get("DISPLAY"):
+        return env, None
+    xvfb = shutil.which("Xvfb")
+    if not xvfb:
+        sys.exit("window_bench: no display and no Xvfb (apt-get install xvfb)")
+    for number in range(90, 140):
+        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+            continue
+        server = subprocess.Popen([xvfb, f":{number}", "-screen", "0", "1920x1080x24",
+                                   "-nolisten", "tcp"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                env["DISPLAY"] = f":{number}"
+                return env, server
+            if server.poll() is not None:
+                break
+            time.sleep(0.05)
+        server.kill()
+    sys.exit("window_bench: could not start Xvfb")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--binary", default=os.path.join(ROOT, "build", "resolute"))
+    ap.add_argument("--levels", default="Level3,Level10")
+    ap.add_argument("--modes", default="auto,cpu,gpu")
+    ap.add_argument("--reps", type=int, default=5)
+    ap.add_argument("--frames", type=int, default=600)
+    args = ap.parse_args()
+    if not os.access(args.binary, os.X_OK):
+        sys.exit(f"window_bench: {args.binary} is not an executable (build first)")
+
+    env, server = start_display()
+    save = tempfile.mkdtemp(prefix="window-bench-")
+    levels = [l for l in args.levels.split(",") if l]
+    modes = [m for m in args.modes.split(",") if m]
+    figures = {}  # (mode, level or "game", figure) -> [values]
+
+    def add(key, value):
+        figures.setdefault(key, []).append(value)
+
+    try:
+        for rep in range(args.reps + 1):  # the first round warms the caches and is not counted
+            for level in levels:
+                replay = os.path.join(ROOT, "content", "replays", level.lower() + ".replay")
+                base = [args.binary, "--scene", level, "--save-dir", save]
+                if os.path.exists(replay):
+                    base += ["--replay", replay]
+                for mode in modes:
+                    cmd = base + ["--present", mode]
+                    w1, c1, _, s1 = run(cmd + ["--frames", "1"], env)
+                    wn, cn, peak, sn = run(cmd + ["--frames", str(args.frames)], env)
+                    if s1 != 0 or sn != 0:
+                        sys.exit(f"window_bench: {' '.join(cmd)} exited with {s1}/{sn}")
+                    if rep == 0:
+                        continue
+                    add((mode, level, "cpu"), (cn - c1) * 1000 / (args.frames - 1))
+                    add((mode, level, "first"), w1 * 1000)
+                    add((mode, level, "peak"), peak / 1024)
+            for mode in modes:  # the game as a player starts it: the logo first
+                w1, _, peak, s1 = run([args.binary, "--save-dir", save, "--present", mode,
+                                       "--frames", "1"], env)
+                if rep:
+                    add((mode, "game", "first"), w1 * 1000)
+    finally:
+        if server:
+            server.terminate()
+        shutil.rmtree(save, ignore_errors=True)
+
+    def cell(key, fmt):
+        values = figures.get(key)
+        if not values:
+            return "-"
+        return fmt % statistics.median(values)
+
+    print(f"\n== In a window at 1920x1080 (whole processes, median of {args.reps} paired runs) ==\n")
+    header = ["present", "level", "cpu ms/frame", "first frame ms", "peak MiB"]
+    rows = []
+    for mode in modes:
+        for level in levels:
+            rows.append([mode, level, cell((mode, level, "cpu"), "%.2f"),
+                         cell((mode, level, "first"), "%.0f"), cell((mode, level, "peak"), "%.0f")])
+        rows.append([mode, "game start", "-", cell((mode, "game", "first"), "%.0f"), "-"])
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+    print("| " + " | ".join(h.rjust(w) for h, w in zip(header, widths)) + " |")
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print("| " + " | ".join(c.rjust(w) for c, w in zip(r, widths)) + " |")
+    print("\nevery run (cpu ms/frame):")
+    for (mode, level, what), values in sorted(figures.items()):
+        if what == "cpu":
+            print(f"  {mode:5} {level:8} " + " ".join("%.2f" % v for v in values))
+
+
+if __name__ == "__main__":
+    main()

@@ -9,9 +9,15 @@
 # - The tests' own code is compiled at -O1 (resolute_test_flags): the game and engine code
 #   they exercise is the same -O2 library the game links.
 #
-# Included before project(), so the first configure of a build folder takes the defaults.
-set(CMAKE_C_FLAGS_RELWITHDEBINFO_INIT "-O2 -g1 -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "-O2 -g1 -DNDEBUG")
+# Included before project(), so the first configure of a build folder takes these defaults
+# (the compiler's own start values would only be appended to); a build folder that has its
+# flags already, or -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=..., keeps what it has.
+foreach(lang C CXX)
+  if(NOT DEFINED CMAKE_${lang}_FLAGS_RELWITHDEBINFO)
+    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING
+        "Flags of the RelWithDebInfo build: optimised, with line tables and function names")
+  endif()
+endforeach()
 
 # Compiles a test program's own sources at -O1 in the optimised configurations.
 function(resolute_test_flags target)

@@ -101,6 +101,7 @@ TEST(SolutionCheck, AShippedLevelPassesAndNamesWhatEachChangeDoes) {
 
 TEST(SolutionCheck, ALevelOutsideTheBuildListIsOneClearProblem) {
     Options o;
+    o.content = kContent.string();
     o.checkSolution = "Level999";
     std::ostringstream report;
     EXPECT_EQ(runSolutionCheck(o, report), 1);

@@ -40,7 +40,7 @@ std::string helpText() {
            "  --check-solution LEVEL     play the level's recorded solutions, then once per\n"
            "                             ratio change without it; report changes not needed\n"
            "                             (exit status 1 when a problem is found)\n"
-           "  --demo                     play the recorded solutions of the first levels\n"
+           "  --demo                     play the recorded solutions of the levels, in order\n"
            "  --demo-dir DIR             where --demo writes its screenshots\n"
            "  --new-asset TYPE NAME      create a data asset with its defaults (TYPE: PlayerData)\n"
            "  --version                  print the version\n"

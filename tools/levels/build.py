@@ -407,7 +407,10 @@ class Builder:
                  "startResolutionRatio": lv.start}]},
             {"name": "PlayerAndFloater", "transform": {"position": self.start_position()}},
             {"name": "Interface", "children": [{"name": "LevelName", "components": [
-                {"type": "Text", "text": f"{lv.number}  {lv.name}".strip()}]}]},
+                # The name shown is the strings table's "level.N" in the player's language;
+                # the text here is what shows when the table lacks it.
+                {"type": "Text", "text": f"{lv.number}  {lv.name}".strip(),
+                 "key": f"level.{lv.number}"}]}]},
         ]
         if lv.music == "quiet":
             overrides.append({"name": "Music", "active": False})

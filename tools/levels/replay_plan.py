@@ -38,8 +38,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 GROUNDED = {"PlayerIdleState", "PlayerMoveState", "PlayerLandState"}
-# A small frame is drawn much faster and plays the same game.
-SIZE = ["--width", "320", "--height", "180"]
+# Nothing drawn feeds back into play: a run without drawing plays the same game, faster.
+SIZE = ["--no-draw"]
 
 
 class PlanError(Exception):

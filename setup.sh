@@ -14,10 +14,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config git
-          libsdl2-dev libsdl2-image-dev libbox2d-dev nlohmann-json3-dev libstb-dev
+          libsdl2-dev libbox2d-dev nlohmann-json3-dev libstb-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           tiled xvfb xauth
           python3 python3-numpy python3-pil  # the art and level generators and their check
+          desktop-file-utils appstream  # the install test validates the desktop entry and metainfo
           clang-14 libclang-rt-14-dev llvm-14)  # fuzz targets; llvm-14 symbolizes their reports
 
 install_packages() {

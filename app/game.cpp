@@ -10,8 +10,10 @@
 #include "GameData.h"
 #include "LevelManager.h"
 #include "Menu/SavedVolumes.h"
+#include "app/content_root.h"
 #include "app/platform.h"
 #include "app/replay.h"
+#include "app/save_dir.h"
 #include "app/save_notice.h"
 #include "app/trace.h"
 #include "engine/core/log.h"
@@ -49,11 +51,6 @@ void appendValue(std::string& out, const engine::trace::Value& v) {
     }
 }
 }  // namespace
-
-std::string defaultContentRoot() {
-    if (const char* env = std::getenv("RESOLUTE_CONTENT")) return env;
-    return std::string(RESOLUTE_SOURCE_DIR) + "/content";
-}
 
 // Where a run stands between two frames (the browser calls one frame at a time).
 struct RunState {
@@ -102,7 +99,8 @@ void Game::stopWhen(std::function<bool()> test) {
 bool Game::start(std::string& error, bool loadFirstScene) {
     auto& o = impl_->options;
     namespace fs = std::filesystem;
-    const std::string content = o.content.empty() ? defaultContentRoot() : o.content;
+    const std::string content = resolveContentRoot(o.content, error);
+    if (content.empty()) return false;
     std::error_code ec;
     if (!fs::is_directory(content, ec)) {
         error = "content folder \"" + content + "\" does not exist";
@@ -128,15 +126,8 @@ bool Game::start(std::string& error, bool loadFirstScene) {
             return false;
         }
     }
-    std::string saveDir = o.saveDir;
-    if (saveDir.empty()) {
-        if (char* pref = SDL_GetPrefPath("Resolute", "Resolute")) {
-            saveDir = pref;
-            SDL_free(pref);
-        } else {
-            saveDir = (fs::temp_directory_path() / "resolute-save").string();
-        }
-    }
+    const SaveDirChoice save = chooseSaveDir(o.saveDir);
+    const std::string& saveDir = save.path;
 
     engine::Runtime::Options ro;
     ro.contentRoot = content;
@@ -171,6 +162,8 @@ bool Game::start(std::string& error, bool loadFirstScene) {
         });
     }
 
+    // Said once, through the log, so it reaches the terminal and the trace alike.
+    if (!save.problem.empty()) engine::log::error(save.problem);
     impl_->rt = std::make_unique<engine::Runtime>(ro);
     auto& rt = *impl_->rt;
     rt.prefs().setObserver([](const std::string& key, int value) {

@@ -56,7 +56,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-/// The content root to use: --content, else the project's own content/.
-std::string defaultContentRoot();
-
 }  // namespace app

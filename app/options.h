@@ -38,6 +38,7 @@ struct Options {
     std::string demoDir;      // --demo-dir DIR: where the demo writes its pictures
     std::vector<std::string> newAsset;  // --new-asset TYPE NAME
     bool help = false;        // --help
+    bool version = false;     // --version
 };
 
 /// Parses argv; on a bad argument returns nothing and sets error to one clear line.
@@ -45,5 +46,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
 
 /// The --help text.
 std::string helpText();
+
+/// The --version line: the program's name and version.
+std::string versionText();
 
 }  // namespace app

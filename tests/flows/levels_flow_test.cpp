@@ -186,6 +186,30 @@ TEST_P(LevelSolution, ReachesTheNextSceneWithoutAHit) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LevelSolution, testing::ValuesIn(solutions()), solutionName);
 
+// The demo plays the recorded solutions of the levels it lists on one fresh save: each of its
+// runs reaches the next scene without a hit.
+TEST(Demo, EachRunReachesTheNextSceneWithoutAHit) {
+    std::ifstream in(kContent / "demo.json");
+    const json demo = json::parse(in, nullptr, false);
+    ASSERT_TRUE(demo.is_object() && demo.contains("runs")) << "content/demo.json";
+    testing_support::TempDir dir;
+    const fs::path pictures = dir.path() / "demo";
+    const flow_run::Run run = flow_run::runGame(
+        {"--headless", "--demo", "--demo-dir", pictures.string()}, dir.path() / "demo.out");
+    ASSERT_EQ(run.status, 0) << run.log;
+    for (const json& r : demo["runs"]) {
+        const std::string scene = r.value("scene", "");
+        SCOPED_TRACE(scene);
+        const std::vector<json> events = flow_run::readTrace(pictures / (scene + ".trace.jsonl"));
+        ASSERT_FALSE(events.empty()) << "the demo wrote no trace of " << scene;
+        EXPECT_EQ(hits(events), "") << "Pix was hit at frames";
+        const bool left = std::any_of(events.begin(), events.end(), [&](const json& e) {
+            return e["ev"] == "scene" && e["name"] != scene;
+        });
+        EXPECT_TRUE(left) << "the demo's run of " << scene << " never reaches the next scene";
+    }
+}
+
 // The Start button of the start menu sits 110 canvas units above the centre of the screen;
 // the canvas fits the 1080-unit height to the 180-pixel frame.
 const char* kStartClick =

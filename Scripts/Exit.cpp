@@ -16,7 +16,7 @@ static engine::Registration<Exit> reg("Exit", "A level's exit towards the next l
 
 namespace {
 // Entering this level stops the layered music: it has none of its own.
-constexpr const char* kQuietLevel = "9";
+constexpr const char* kQuietLevel = "21";
 }  // namespace
 
 std::optional<int> Exit::target() {

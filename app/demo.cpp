@@ -1,5 +1,7 @@
 #include "app/demo.h"
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -19,11 +21,20 @@ using Json = nlohmann::json;
 // Frames a run goes on after its replay's last line, as a headless run does.
 constexpr int kReplayTail = 600;
 
-struct DemoRun {
-    std::string scene;
-    std::string replay;  // content path; empty: just watch
-    int frames = 600;
-};
+bool readBuildList(const std::string& content, std::vector<std::string>& scenes,
+                   std::string& error) {
+    const fs::path file = fs::path(content) / "build.json";
+    std::ifstream in(file);
+    const Json doc = Json::parse(in, nullptr, false);
+    if (!in || doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") ||
+        !doc["scenes"].is_array()) {
+        error = file.string() + ": cannot read the build list the demo's chain follows";
+        return false;
+    }
+    for (const Json& n : doc["scenes"])
+        if (n.is_string()) scenes.push_back(n.get<std::string>());
+    return true;
+}
 
 bool readRuns(const std::string& content, std::vector<DemoRun>& runs, std::string& error) {
     const fs::path file = fs::path(content) / "demo.json";
@@ -33,8 +44,29 @@ bool readRuns(const std::string& content, std::vector<DemoRun>& runs, std::strin
         return false;
     }
     Json doc = Json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("runs") || !doc["runs"].is_array()) {
-        error = file.string() + ": expected {\"format\": 1, \"runs\": [{\"scene\": ..., \"replay\": ...}]}";
+    if (doc.is_object() && doc.contains("chain")) {
+        if (!doc["chain"].is_boolean()) {
+            error = file.string() + ": \"chain\" is true or false";
+            return false;
+        }
+        if (doc["chain"].get<bool>()) {
+            std::vector<std::string> scenes;
+            if (!readBuildList(content, scenes, error)) return false;
+            const int watch = doc.contains("frames") && doc["frames"].is_number_integer()
+                                  ? doc["frames"].get<int>()
+                                  : 600;
+            runs = chainRuns(
+                scenes,
+                [&](const std::string& replay) { return fs::exists(fs::path(content) / replay); },
+                watch);
+            return true;
+        }
+    }
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("runs") ||
+        !doc["runs"].is_array()) {
+        error = file.string() +
+                ": expected {\"format\": 1, \"runs\": [{\"scene\": ..., \"replay\": ...}]}"
+                " or {\"format\": 1, \"chain\": true}";
         return false;
     }
     for (std::size_t i = 0; i < doc["runs"].size(); ++i) {
@@ -45,8 +77,10 @@ bool readRuns(const std::string& content, std::vector<DemoRun>& runs, std::strin
             return false;
         }
         run.scene = r["scene"].get<std::string>();
-        if (r.contains("replay") && r["replay"].is_string()) run.replay = r["replay"].get<std::string>();
-        if (r.contains("frames") && r["frames"].is_number_integer()) run.frames = r["frames"].get<int>();
+        if (r.contains("replay") && r["replay"].is_string())
+            run.replay = r["replay"].get<std::string>();
+        if (r.contains("frames") && r["frames"].is_number_integer())
+            run.frames = r["frames"].get<int>();
         runs.push_back(run);
     }
     return true;
@@ -61,18 +95,46 @@ void narrate(const fs::path& trace, std::ostream& out) {
         if (!e.is_object()) continue;
         const std::string ev = e.value("ev", "");
         const int f = e.value("f", 0);
-        if (ev == "scene") out << "  frame " << f << ": scene " << e.value("name", "?") << "\n";
+        if (ev == "scene")
+            out << "  frame " << f << ": scene " << e.value("name", "?") << "\n";
         else if (ev == "ratio" && e.value("prev", 0) != e.value("cur", 0))
-            out << "  frame " << f << ": ratio " << e.value("prev", 0) << "x -> " << e.value("cur", 0) << "x\n";
-        else if (ev == "ratio") out << "  frame " << f << ": ratio " << e.value("cur", 0) << "x\n";
-        else if (ev == "hit") out << "  frame " << f << ": Pix was hit\n";
-        else if (ev == "key" || ev == "unlock" || ev == "warp" || ev == "collect" || ev == "circuit")
+            out << "  frame " << f << ": ratio " << e.value("prev", 0) << "x -> "
+                << e.value("cur", 0) << "x\n";
+        else if (ev == "ratio")
+            out << "  frame " << f << ": ratio " << e.value("cur", 0) << "x\n";
+        else if (ev == "hit")
+            out << "  frame " << f << ": Pix was hit\n";
+        else if (ev == "key" || ev == "unlock" || ev == "warp" || ev == "collect" ||
+                 ev == "circuit")
             out << "  frame " << f << ": " << ev << "\n";
         else if (ev == "log" && e.value("level", "") == "error")
             out << "  frame " << f << ": error: " << e.value("msg", "") << "\n";
     }
 }
 }  // namespace
+
+std::vector<DemoRun> chainRuns(const std::vector<std::string>& buildList,
+                               const std::function<bool(const std::string&)>& hasReplay,
+                               int watchFrames) {
+    std::vector<DemoRun> runs;
+    int last = 0;
+    for (const std::string& scene : buildList) {
+        int n = 0;
+        const char* first = scene.data() + 5;
+        const char* end = scene.data() + scene.size();
+        if (scene.rfind("Level", 0) != 0 || scene.size() == 5) continue;
+        auto [stop, ec] = std::from_chars(first, end, n);
+        if (ec != std::errc() || stop != end || n <= 0) continue;
+        const std::string replay = "replays/level" + std::to_string(n) + ".replay";
+        if (!hasReplay(replay)) continue;
+        runs.push_back({scene, replay, 600});
+        last = std::max(last, n);
+    }
+    const std::string ending = "Level" + std::to_string(last + 1);
+    if (!runs.empty() && std::find(buildList.begin(), buildList.end(), ending) != buildList.end())
+        runs.push_back({ending, "", watchFrames});
+    return runs;
+}
 
 int runDemo(const Options& options, std::ostream& out) {
     const std::string content = options.content.empty() ? defaultContentRoot() : options.content;
@@ -82,7 +144,8 @@ int runDemo(const Options& options, std::ostream& out) {
         out << "resolute: " << error << "\n";
         return 2;
     }
-    const fs::path dir = options.demoDir.empty() ? fs::absolute("demo-output") : fs::absolute(options.demoDir);
+    const fs::path dir =
+        options.demoDir.empty() ? fs::absolute("demo-output") : fs::absolute(options.demoDir);
     std::error_code ec;
     fs::create_directories(dir, ec);
     // One fresh save for the whole demo: what a level unlocks carries into the next one.

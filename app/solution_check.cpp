@@ -258,12 +258,18 @@ int runSolutionCheck(const Options& options, std::ostream& report) {
         report << level << ": not a level of the build list (build.json)\n";
         return 1;
     }
-    std::set<int> unlocked;
+    std::set<int> unlocked, own;
     for (const std::string& e : earlier)
         if (!pickupsOf(content, e, unlocked, error)) {
             report << level << ": the save before it cannot be made: " << error << "\n";
             return 1;
         }
+    // A level with a pickup is met by a player who has not opened that ratio yet.
+    if (!pickupsOf(content, level, own, error)) {
+        report << level << ": " << error << "\n";
+        return 1;
+    }
+    for (int r : own) unlocked.erase(r);
     const int place = static_cast<int>(earlier.size()) + 1;
 
     const std::string stem = "replays/" + lowerFirst(level);

@@ -184,14 +184,11 @@ void Renderer::gatherDrawn() {
 
 void Renderer::drawFrame() {
     stats_ = {};
-    // What to draw changes only with the graph; where and in which order, every frame.
+    // What to draw changes only with the graph; where and in which order is read every frame,
+    // for what a camera sees (drawCamera).
     if (gatheredVersion_ != runtime_.graphVersion()) {
         gatheredVersion_ = runtime_.graphVersion();
         gatherDrawn();
-    }
-    for (Drawn& d : renderables_) {
-        d.order = d.item->drawOrder();
-        d.z = d.item->transform().position().z;
     }
     std::sort(cameras_.begin(), cameras_.end(), [](const auto& a, const auto& b) {
         if (a.first->depth != b.first->depth) return a.first->depth < b.first->depth;
@@ -238,7 +235,8 @@ void Renderer::drawCamera(Camera& camera) {
     drawList_.clear();
     for (const Drawn& d : renderables_)
         if (camera.drawsLayer(d.item->gameObject().layer) && d.item->visibleIn(view))
-            drawList_.push_back(d);
+            drawList_.push_back(
+                {d.item, d.item->drawOrder(), d.item->transform().position().z, d.index});
     std::sort(drawList_.begin(), drawList_.end(), [](const Drawn& a, const Drawn& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;  // farther first

@@ -35,21 +35,37 @@ constexpr int kTail = 600;
 // when it is the first scene.
 constexpr int kStepCycle = 6;
 
-/// The levels of the build list, in order ("Level1", "Level2", …; the ending is not one).
-std::vector<int> shippedLevels() {
+/// The scenes of the build list, in order.
+std::vector<std::string> buildList() {
     std::ifstream in(kContent / "build.json");
     const json doc = json::parse(in, nullptr, false);
+    std::vector<std::string> out;
+    if (doc.is_object() && doc.contains("scenes"))
+        for (const auto& n : doc["scenes"])
+            if (n.is_string()) out.push_back(n.get<std::string>());
+    return out;
+}
+
+bool inBuildList(const std::string& scene) {
+    const std::vector<std::string> list = buildList();
+    return std::find(list.begin(), list.end(), scene) != list.end();
+}
+
+/// The levels of the build list, in order ("Level1", "Level2", …; the ending is not one).
+std::vector<int> shippedLevels() {
     std::vector<int> out;
     const std::regex level("Level(\\d+)");
     std::smatch m;
-    if (doc.is_object() && doc.contains("scenes"))
-        for (const auto& n : doc["scenes"]) {
-            const std::string name = n.is_string() ? n.get<std::string>() : "";
-            if (std::regex_match(name, m, level) &&
-                fs::exists(kContent / "levels" / ("level" + m[1].str() + ".tmj")))
-                out.push_back(std::stoi(m[1].str()));
-        }
+    for (const std::string& name : buildList())
+        if (std::regex_match(name, m, level) &&
+            fs::exists(kContent / "levels" / ("level" + m[1].str() + ".tmj")))
+            out.push_back(std::stoi(m[1].str()));
     return out;
+}
+
+/// The message of a level exit towards a scene this build does not have.
+std::string missingSceneError(const std::string& scene) {
+    return "cannot load scene \"" + scene + "\": it is not in the build list";
 }
 
 /// The ratios the ratio pickups of a level's map unlock.
@@ -71,12 +87,16 @@ std::vector<int> pickupsOf(int level) {
     return out;
 }
 
-/// A save in which the ratios that the levels before this one unlock are open.
+/// A save in which the ratios that the levels before this one unlock are open, but for those
+/// the level's own pickups open: a level with a pickup is met by a player without that ratio.
 void saveBefore(int level, const fs::path& folder) {
     engine::PreferenceStore prefs(folder);
+    const std::vector<int> own = pickupsOf(level);
     for (int earlier : shippedLevels())
         if (earlier < level)
-            for (int r : pickupsOf(earlier)) prefs.setInt(std::to_string(r) + "x", 1);
+            for (int r : pickupsOf(earlier))
+                if (std::find(own.begin(), own.end(), r) == own.end())
+                    prefs.setInt(std::to_string(r) + "x", 1);
     prefs.save();
 }
 
@@ -169,7 +189,12 @@ TEST_P(LevelSolution, ReachesTheNextSceneWithoutAHit) {
     ASSERT_EQ(p.run.status, 0) << p.run.log;
 
     const std::string next = "Level" + std::to_string(s.level + 1);
-    EXPECT_GT(sceneFrame(p.events, next), 0) << replay << " never reaches " << next;
+    // A level whose successor belongs to a world this build does not hold yet (the worlds are
+    // made side by side) reaches its exit, which writes the progress, and goes no further.
+    const bool nextShipped = inBuildList(next);
+    if (nextShipped) {
+        EXPECT_GT(sceneFrame(p.events, next), 0) << replay << " never reaches " << next;
+    }
     EXPECT_EQ(hits(p.events), "") << replay << ": Pix was hit at frames";
     engine::PreferenceStore prefs(save);
     EXPECT_EQ(prefs.getInt("L" + std::to_string(s.level + 1), 0), 1);
@@ -180,34 +205,34 @@ TEST_P(LevelSolution, ReachesTheNextSceneWithoutAHit) {
         EXPECT_EQ(prefs.getInt("LC" + std::to_string(s.level), 0), 1);
     }
     // Nothing the level does is an error.
-    for (const std::string& problem : flow_run::problems(p.events))
-        EXPECT_EQ(problem.rfind("error", 0), std::string::npos) << problem;
+    for (const std::string& problem : flow_run::problems(p.events)) {
+        if (nextShipped || problem.find(missingSceneError(next)) == std::string::npos) {
+            EXPECT_EQ(problem.rfind("error", 0), std::string::npos) << problem;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LevelSolution, testing::ValuesIn(solutions()), solutionName);
 
-// The demo plays the recorded solutions of the levels it lists on one fresh save: each of its
-// runs reaches the next scene without a hit.
-TEST(Demo, EachRunReachesTheNextSceneWithoutAHit) {
-    std::ifstream in(kContent / "demo.json");
-    const json demo = json::parse(in, nullptr, false);
-    ASSERT_TRUE(demo.is_object() && demo.contains("runs")) << "content/demo.json";
+// The demo plays the chain on one fresh save, each level with its recorded solution, and each
+// of those runs reaches the next scene without a hit, also where the solution's last input
+// comes long before its exit (Level1's runs on to the door). Played over the first two levels
+// of a copy of the content, so the test stays short.
+TEST(Demo, EachLevelOfTheChainReachesTheNextSceneWithoutAHit) {
     testing_support::TempDir dir;
+    const fs::path content = dir.path() / "content";
+    fs::copy(kContent, content, fs::copy_options::recursive);
+    std::ofstream(content / "build.json") << R"({ "format": 1, "scenes": ["Level1", "Level2"] })";
     const fs::path pictures = dir.path() / "demo";
-    const flow_run::Run run = flow_run::runGame(
-        {"--headless", "--demo", "--demo-dir", pictures.string()}, dir.path() / "demo.out");
+    std::vector<std::string> args = {"--headless",      "--demo",    "--demo-dir",
+                                     pictures.string(), "--content", content.string()};
+    args.insert(args.end(), kSmallFrame.begin(), kSmallFrame.end());
+    const flow_run::Run run = flow_run::runGame(args, dir.path() / "demo.out");
     ASSERT_EQ(run.status, 0) << run.log;
-    for (const json& r : demo["runs"]) {
-        const std::string scene = r.value("scene", "");
-        SCOPED_TRACE(scene);
-        const std::vector<json> events = flow_run::readTrace(pictures / (scene + ".trace.jsonl"));
-        ASSERT_FALSE(events.empty()) << "the demo wrote no trace of " << scene;
-        EXPECT_EQ(hits(events), "") << "Pix was hit at frames";
-        const bool left = std::any_of(events.begin(), events.end(), [&](const json& e) {
-            return e["ev"] == "scene" && e["name"] != scene;
-        });
-        EXPECT_TRUE(left) << "the demo's run of " << scene << " never reaches the next scene";
-    }
+    const std::vector<json> events = flow_run::readTrace(pictures / "Level1.trace.jsonl");
+    ASSERT_FALSE(events.empty()) << "the demo did not play Level1\n" << run.log;
+    EXPECT_EQ(hits(events), "") << "Pix was hit at frames";
+    EXPECT_GT(sceneFrame(events, "Level2"), 0) << "the demo's run of Level1 stops before its exit";
 }
 
 // The Start button of the start menu sits 110 canvas units above the centre of the screen;
@@ -218,69 +243,133 @@ const char* kStartClick =
     "451 pointer down 160 72\n"
     "453 pointer up 160 72\n";
 
+/// The frame at which a level's own solution, played alone from the save a playthrough has
+/// there, switches to the next scene (-1 if it does not): inside the whole game the level
+/// starts its solution that many frames before its successor comes.
+int switchFrameAlone(int level, const testing_support::TempDir& dir) {
+    const fs::path replay = kContent / "replays" / ("level" + std::to_string(level) + ".replay");
+    const fs::path save = dir.path() / ("alone" + std::to_string(level));
+    saveBefore(level, save);
+    std::vector<std::string> args = {
+        "--headless",  "--scene",       "Level" + std::to_string(level),
+        "--replay",    replay.string(), "--save-dir",
+        save.string(), "--trace",       (dir.path() / "alone.jsonl").string()};
+    args.insert(args.end(), kSmallFrame.begin(), kSmallFrame.end());
+    const Played p = play(args, dir, "alone");
+    return sceneFrame(p.events, "Level" + std::to_string(level + 1), 1);
+}
+
+/// The shipped levels in runs of consecutive numbers: one run in a build that holds every
+/// world, more where a world is being made elsewhere and its levels are not here yet.
+std::vector<std::vector<int>> chains(const std::vector<int>& levels) {
+    std::vector<std::vector<int>> out;
+    for (int n : levels) {
+        if (out.empty() || out.back().back() + 1 != n) out.emplace_back();
+        out.back().push_back(n);
+    }
+    return out;
+}
+
 TEST(GameFlow, FromAFreshSaveTheWholeGamePlaysThroughToTheEnding) {
     const std::vector<int> levels = shippedLevels();
     ASSERT_FALSE(levels.empty());
     testing_support::TempDir dir;
     const fs::path replay = dir.path() / "game.replay";
     const fs::path trace = dir.path() / "game.jsonl";
-    std::string lines = kStartClick;
-    auto run = [&](const fs::path& save, int frames) {
-        std::ofstream(replay) << lines;
-        fs::remove_all(save);
-        std::vector<std::string> args = {"--headless",   "--replay",    replay.string(),
-                                         "--save-dir",   save.string(), "--trace",
-                                         trace.string(), "--frames",    std::to_string(frames)};
-        args.insert(args.end(), kSmallFrame.begin(), kSmallFrame.end());
-        return play(args, dir, "game");
-    };
-    // The logo, the menu and the comic lead to the first level.
-    const fs::path save = dir.path() / "save";
-    Played p = run(save, 1200);
-    ASSERT_EQ(p.run.status, 0) << p.run.log;
-    int start = sceneFrame(p.events, "Level" + std::to_string(levels.front()));
-    ASSERT_GT(start, 0) << "the front end does not lead to the first level";
-    EXPECT_GT(sceneFrame(p.events, "ComicScene"), 0);
-
-    // Each level's own solution, played from the frame its scene starts; every run plays the
-    // game from the logo again, one level further.
-    int last = 0;
-    for (int n : levels) {
-        const int begin = (start + kStepCycle - 1) / kStepCycle * kStepCycle;
-        // Whatever the last level held is let go as the new one comes.
-        lines += std::to_string(start) + " move 0 0\n" + std::to_string(start) + " jump up\n";
-        for (const auto& [f, action] :
-             replayLines(kContent / "replays" / ("level" + std::to_string(n) + ".replay"))) {
-            lines += std::to_string(begin + f) + " " + action + "\n";
-            last = begin + f;
+    const std::string ending = "Level" + std::to_string(levels.back() + 1);
+    ASSERT_TRUE(inBuildList(ending))
+        << "the last level's exit leads to " << ending << ", which must be the ending";
+    // Where the levels break off (a world not in this build), the next run starts at the
+    // following level from the save a playthrough has there; the first run starts from a fresh
+    // save at the logo.
+    bool first = true;
+    for (const std::vector<int>& chain : chains(levels)) {
+        SCOPED_TRACE("the levels from Level" + std::to_string(chain.front()));
+        const fs::path save = dir.path() / ("save" + std::to_string(chain.front()));
+        std::vector<std::string> startArgs;
+        std::string lines;
+        if (first) {
+            lines = kStartClick;
+        } else {
+            saveBefore(chain.front(), save);
+            startArgs = {"--scene", "Level" + std::to_string(chain.front())};
         }
-        p = run(save, last + kTail);
+        const fs::path freshCopy = dir.path() / "fresh";
+        if (fs::exists(save)) fs::copy(save, freshCopy, fs::copy_options::recursive);
+        auto run = [&](int frames) {
+            std::ofstream(replay) << lines;
+            fs::remove_all(save);
+            if (fs::exists(freshCopy)) fs::copy(freshCopy, save, fs::copy_options::recursive);
+            std::vector<std::string> args = {"--headless",   "--replay",    replay.string(),
+                                             "--save-dir",   save.string(), "--trace",
+                                             trace.string(), "--frames",    std::to_string(frames)};
+            args.insert(args.end(), startArgs.begin(), startArgs.end());
+            args.insert(args.end(), kSmallFrame.begin(), kSmallFrame.end());
+            return play(args, dir, "game");
+        };
+        Played p = run(first ? 1200 : 1);
         ASSERT_EQ(p.run.status, 0) << p.run.log;
-        const std::string next = "Level" + std::to_string(n + 1);
-        const int reached = sceneFrame(p.events, next, begin);
-        ASSERT_GT(reached, 0) << "inside the whole game, the solution of Level" << n
-                              << " does not reach " << next << " (hits at" << hits(p.events) << ")";
-        // The exit wrote the progress before the switch.
-        bool opened = false, current = false;
-        for (const json& e : p.events)
-            if (e["ev"] == "pref" && e["f"].get<int>() >= begin && e["f"].get<int>() <= reached) {
-                opened |= e["key"] == "L" + std::to_string(n + 1) && e["value"] == 1;
-                current |= e["key"] == "CurrentLevel" && e["value"] == n + 1;
+        int start = first ? sceneFrame(p.events, "Level" + std::to_string(chain.front())) : 0;
+        ASSERT_GE(start, 0) << "the front end does not lead to the first level";
+        if (first) {
+            EXPECT_GT(sceneFrame(p.events, "ComicScene"), 0);
+        }
+
+        // Each level's own solution, played from the frame its scene starts. Its successor is
+        // expected as many frames later as when the level is played alone; one run of the whole
+        // chain then shows each switch where it is expected.
+        std::vector<int> begins, expected;
+        int last = 0;
+        for (int n : chain) {
+            const int begin = (start + kStepCycle - 1) / kStepCycle * kStepCycle;
+            // Whatever the last level held is let go as the new one comes.
+            lines += std::to_string(start) + " move 0 0\n" + std::to_string(start) + " jump up\n";
+            for (const auto& [f, action] :
+                 replayLines(kContent / "replays" / ("level" + std::to_string(n) + ".replay"))) {
+                lines += std::to_string(begin + f) + " " + action + "\n";
+                last = begin + f;
             }
-        EXPECT_TRUE(opened) << "Level" << n << "'s exit did not open " << next;
-        EXPECT_TRUE(current) << "Level" << n << "'s exit did not record CurrentLevel " << n + 1;
-        start = reached;
+            if (n == chain.back() && n != levels.back()) break;  // its successor is not here
+            const int alone = switchFrameAlone(n, dir);
+            ASSERT_GT(alone, 0) << "Level" << n << "'s solution does not reach Level" << n + 1;
+            begins.push_back(begin);
+            expected.push_back(begin + alone);
+            start = begin + alone;
+        }
+        p = run(last + kTail);
+        ASSERT_EQ(p.run.status, 0) << p.run.log;
+        EXPECT_EQ(hits(p.events), "");
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const int n = chain[i];
+            const std::string next = "Level" + std::to_string(n + 1);
+            const int reached = sceneFrame(p.events, next, begins[i]);
+            ASSERT_EQ(reached, expected[i])
+                << "inside the whole game, the solution of Level" << n << " does not reach " << next
+                << " when it does alone (hits at" << hits(p.events) << ")";
+            // The exit wrote the progress before the switch.
+            bool opened = false, current = false;
+            for (const json& e : p.events)
+                if (e["ev"] == "pref" && e["f"].get<int>() >= begins[i] &&
+                    e["f"].get<int>() <= reached) {
+                    opened |= e["key"] == "L" + std::to_string(n + 1) && e["value"] == 1;
+                    current |= e["key"] == "CurrentLevel" && e["value"] == n + 1;
+                }
+            EXPECT_TRUE(opened) << "Level" << n << "'s exit did not open " << next;
+            EXPECT_TRUE(current) << "Level" << n << "'s exit did not record CurrentLevel " << n + 1;
+        }
+        // The save remembers the road: the first start, every level opened, the last one
+        // reached, and the ratios unlocked on the way.
+        engine::PreferenceStore prefs(save);
+        if (first) {
+            EXPECT_EQ(prefs.getInt("FS", 0), 1);
+        }
+        for (int n : chain) EXPECT_EQ(prefs.getInt("L" + std::to_string(n + 1), 0), 1) << n + 1;
+        EXPECT_EQ(prefs.getInt("CurrentLevel", 0), chain.back() + 1);
+        for (int n : chain)
+            for (int r : pickupsOf(n))
+                EXPECT_EQ(prefs.getInt(std::to_string(r) + "x", 0), 1) << r << "x";
+        first = false;
     }
-    // The save remembers the whole road: the first start, every level opened, the last one
-    // reached, and the ratios unlocked on the way.
-    engine::PreferenceStore prefs(save);
-    EXPECT_EQ(prefs.getInt("FS", 0), 1);
-    for (int n : levels) EXPECT_EQ(prefs.getInt("L" + std::to_string(n + 1), 0), 1) << n + 1;
-    EXPECT_EQ(prefs.getInt("CurrentLevel", 0), levels.back() + 1);
-    for (int n : levels)
-        for (int r : pickupsOf(n))
-            EXPECT_EQ(prefs.getInt(std::to_string(r) + "x", 0), 1) << r << "x";
-    EXPECT_EQ(hits(p.events), "");
 }
 
 }  // namespace

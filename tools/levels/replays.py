@@ -3,7 +3,8 @@
 
 For each tools/levels/plans/levelN.plan and levelN_collect.plan this runs replay_plan.py for
 the scene LevelN, starting from a save in which the ratios of the earlier levels' pickups are
-open (read from their maps), and writes content/replays/levelN[_collect].replay.
+open (read from their maps), but for those the level's own pickups open, and writes
+content/replays/levelN[_collect].replay.
 
 Run: /usr/bin/python3 tools/levels/replays.py [--binary build/resolute] [levelN.plan ...]
 """
@@ -56,7 +57,10 @@ def main():
             print(f"skipped {plan}: plans are named levelN.plan or levelN_collect.plan", file=sys.stderr)
             continue
         level = int(m.group(1))
-        unlocked = sorted({r for earlier in range(1, level) for r in pickups(earlier, a.content)}, reverse=True)
+        # A level with a pickup is played by someone who has not opened that ratio yet.
+        own = set(pickups(level, a.content))
+        unlocked = sorted({r for earlier in range(1, level) for r in pickups(earlier, a.content)} - own,
+                          reverse=True)
         out_path = os.path.join(a.content, "replays", os.path.basename(plan)[:-5] + ".replay")
         out = []
         try:

@@ -99,6 +99,16 @@ TEST(SolutionCheck, AShippedLevelPassesAndNamesWhatEachChangeDoes) {
     EXPECT_NE(report.str().find("takes the collectible"), std::string::npos) << report.str();
 }
 
+TEST(SolutionCheck, ALevelWithAPickupIsPlayedFromASaveWithoutItsRatio) {
+    // Level21 opens 1x: whoever reaches it has every other ratio, but not that one.
+    Options o;
+    o.checkSolution = "Level21";
+    std::ostringstream report;
+    EXPECT_EQ(runSolutionCheck(o, report), 0) << report.str();
+    EXPECT_NE(report.str().find("from a save with 16x, 8x, 4x, 2x open"), std::string::npos)
+        << report.str();
+}
+
 TEST(SolutionCheck, ALevelOutsideTheBuildListIsOneClearProblem) {
     Options o;
     o.checkSolution = "Level999";

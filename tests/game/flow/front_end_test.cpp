@@ -34,7 +34,7 @@ struct MenuWorld : FlowWorld {
     MenuWorld() {
         scene("Menu", std::string("[") + flow_test::kCapturer + "]");
         buildList({"Menu", "StartScene", "ComicScene", "ChooseLevelScene", "Level1", "Level2",
-                   "Level3", "Level8", "Level9"});
+                   "Level3", "Level8", "Level21"});
         start("Menu");
     }
     /// The value of a key as the preference file on disk holds it.
@@ -180,7 +180,7 @@ TEST(LevelExit, RecordsTheLevelOnEntryThenOpensAndSwitchesToTheNextOnThePlayersT
         int number;
         bool stemsStop;
     };
-    for (const Case& c : {Case{"3", 3, false}, Case{"9", 9, true}}) {
+    for (const Case& c : {Case{"3", 3, false}, Case{"21", 21, true}}) {
         SCOPED_TRACE(c.target);
         ExitWorld w(c.target);
         EXPECT_EQ(w.onDisk("CurrentLevel"), std::optional<int>(c.number - 1));

@@ -71,7 +71,7 @@ TEST(LevelCheck, ShippedGameKeepsTheLevelContract) {
     // Every level of the build list was looked at as a level.
     int levels = 0;
     for (const std::string& name : c.rt.scenes().buildList())
-        if (name.rfind("Level", 0) == 0 && name != "Level11") ++levels;
+        if (name.rfind("Level", 0) == 0 && name != "Level31") ++levels;
     EXPECT_GE(levels, 10);
     EXPECT_NE(c.report.str().find("(" + std::to_string(levels) + " levels): 0 problems"),
               std::string::npos)

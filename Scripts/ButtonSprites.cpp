@@ -46,7 +46,7 @@ const std::shared_ptr<engine::Sprite>& ButtonSprites::Current() const {
         pick = &disabledSprite;
     else if ((button_ && button_->isPressed() && button_->isHovered()) || (key_ && key_->isHeld()))
         pick = &pressedSprite;
-    else if (button_ && button_->isHovered())
+    else if (button_ && button_->isHighlighted())
         pick = &highlightedSprite;
     return *pick ? *pick : normalSprite;
 }

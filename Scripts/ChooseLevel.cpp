@@ -13,9 +13,13 @@ static engine::Registration<ChooseLevel> reg(
 
 namespace {
 void showOpened(engine::Runtime& rt, const std::vector<engine::GameObject*>& list,
-                const char* prefix) {
-    for (engine::GameObject* o : list)
-        if (o && rt.prefs().getInt(prefix + o->name, 0) == 1) o->setActive(true);
+                const char* prefix, bool onlyBuilt) {
+    for (engine::GameObject* o : list) {
+        if (!o || rt.prefs().getInt(prefix + o->name, 0) != 1) continue;
+        // A level not in this build stays locked: its tile would lead nowhere.
+        if (onlyBuilt && rt.scenes().buildIndexOf("Level" + o->name) < 0) continue;
+        o->setActive(true);
+    }
 }
 }  // namespace
 
@@ -25,6 +29,6 @@ void ChooseLevel::onCreated() {
 }
 
 void ChooseLevel::onFirstFrame() {
-    showOpened(runtime(), Levels, "L");
-    showOpened(runtime(), LevelsCollection, "LC");
+    showOpened(runtime(), Levels, "L", true);
+    showOpened(runtime(), LevelsCollection, "LC", false);
 }

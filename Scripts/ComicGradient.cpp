@@ -5,6 +5,7 @@
 #include "ScreenCapturer.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/core/runtime.h"
 
 static engine::Registration<ComicGradient> reg(
     "ComicGradient", "The ending comic: pages fade in at set times, then the start menu",
@@ -13,6 +14,7 @@ static engine::Registration<ComicGradient> reg(
                 "the pages (at least 5), each with a disabled animator");
         t.field("delays", &ComicGradient::delays,
                 "seconds from the scene's start to each of the 6 steps");
+        t.op("Skip", &ComicGradient::Skip);
         t.op("part1", &ComicGradient::part1);
         t.op("part2", &ComicGradient::part2);
         t.op("part3", &ComicGradient::part3);
@@ -27,26 +29,59 @@ void ComicGradient::onFirstFrame() {
 }
 
 void ComicGradient::part1() {
-    comic_pages::showPage(*this, comics, 0);
+    step(0);
 }
 void ComicGradient::part2() {
-    comic_pages::showPage(*this, comics, 1);
+    step(1);
 }
 void ComicGradient::part3() {
-    comic_pages::showPage(*this, comics, 2);
+    step(2);
 }
 void ComicGradient::part4() {
-    comic_pages::showPage(*this, comics, 3);
+    step(3);
 }
 void ComicGradient::part5() {
-    comic_pages::showPage(*this, comics, 4);
+    step(4);
 }
 
 void ComicGradient::part6() {
-    if (SoundManager* sound = SoundManager::Instance()) sound->MusicPlayStr("1");
-    if (ScreenCapturer* c = ScreenCapturer::Instance())
-        c->Do("StartScene");
-    else
-        engine::log::error(
-            "ComicGradient: no ScreenCapturer in the game; the start menu cannot open");
+    step(5);
+}
+
+void ComicGradient::step(int i) {
+    // A step the player skipped to does not run again when its time comes.
+    if (!steps_.take(i)) return;
+    switch (i) {
+        case 0:
+            comic_pages::showPage(*this, comics, 0);
+            break;
+        case 1:
+            comic_pages::showPage(*this, comics, 1);
+            break;
+        case 2:
+            comic_pages::showPage(*this, comics, 2);
+            break;
+        case 3:
+            comic_pages::showPage(*this, comics, 3);
+            break;
+        case 4:
+            comic_pages::showPage(*this, comics, 4);
+            break;
+        case 5:
+            if (SoundManager* sound = SoundManager::Instance()) sound->MusicPlayStr("1");
+            if (ScreenCapturer* c = ScreenCapturer::Instance())
+                c->Do("StartScene");
+            else
+                engine::log::error(
+                    "ComicGradient: no ScreenCapturer in the game; the start menu cannot open");
+            break;
+        default:
+            break;
+    }
+}
+
+void ComicGradient::Skip() {
+    if (steps_.skippedIn(runtime().time().frameCount())) return;
+    const int i = steps_.next(delays, kSteps);
+    if (i >= 0) step(i);
 }

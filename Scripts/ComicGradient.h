@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ComicPages.h"
 #include "engine/core/object.h"
 
 class ComicGradient : public engine::Component {
@@ -25,5 +26,12 @@ class ComicGradient : public engine::Component {
     /// The last step: the menu track, then the start menu.
     void part6();
 
+    /// Confirm, a click or a tap: the next step now (the next page, or the way out).
+    void Skip();
+
     void onFirstFrame() override;
+
+  private:
+    void step(int i);
+    comic_pages::Steps steps_;
 };

@@ -3,6 +3,7 @@
 #include "ComicPages.h"
 #include "LevelManager.h"
 #include "engine/core/registry.h"
+#include "engine/core/runtime.h"
 
 static engine::Registration<ComicMove> reg(
     "ComicMove", "The opening comic: pages move in at set times, then the first level",
@@ -11,6 +12,7 @@ static engine::Registration<ComicMove> reg(
                 "the pages (at least 4), each with a disabled animator");
         t.field("delays", &ComicMove::delays,
                 "seconds from the scene's start to each of the 5 steps");
+        t.op("Skip", &ComicMove::Skip);
         t.op("part1", &ComicMove::part1);
         t.op("part2", &ComicMove::part2);
         t.op("part3", &ComicMove::part3);
@@ -23,17 +25,47 @@ void ComicMove::onFirstFrame() {
 }
 
 void ComicMove::part1() {
-    comic_pages::showPage(*this, comics, 0);
+    step(0);
 }
 void ComicMove::part2() {
-    comic_pages::showPage(*this, comics, 1);
+    step(1);
 }
 void ComicMove::part3() {
-    comic_pages::showPage(*this, comics, 2);
+    step(2);
 }
 void ComicMove::part4() {
-    comic_pages::showPage(*this, comics, 3);
+    step(3);
 }
 void ComicMove::part5() {
-    LevelManager::Instance().SwitchScene("Level1");
+    step(4);
+}
+
+void ComicMove::step(int i) {
+    // A step the player skipped to does not run again when its time comes.
+    if (!steps_.take(i)) return;
+    switch (i) {
+        case 0:
+            comic_pages::showPage(*this, comics, 0);
+            break;
+        case 1:
+            comic_pages::showPage(*this, comics, 1);
+            break;
+        case 2:
+            comic_pages::showPage(*this, comics, 2);
+            break;
+        case 3:
+            comic_pages::showPage(*this, comics, 3);
+            break;
+        case 4:
+            LevelManager::Instance().SwitchScene("Level1");
+            break;
+        default:
+            break;
+    }
+}
+
+void ComicMove::Skip() {
+    if (steps_.skippedIn(runtime().time().frameCount())) return;
+    const int i = steps_.next(delays, kSteps);
+    if (i >= 0) step(i);
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ComicPages.h"
 #include "engine/core/object.h"
 
 class ComicMove : public engine::Component {
@@ -24,5 +25,12 @@ class ComicMove : public engine::Component {
     /// The last step: the first level.
     void part5();
 
+    /// Confirm, a click or a tap: the next step now (the next page, or the way out).
+    void Skip();
+
     void onFirstFrame() override;
+
+  private:
+    void step(int i);
+    comic_pages::Steps steps_;
 };

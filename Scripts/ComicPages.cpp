@@ -14,6 +14,28 @@ std::string where(engine::Component& comic) {
 }
 }  // namespace
 
+bool Steps::take(int i) {
+    if (i < 0 || i >= 32) return false;
+    const std::uint32_t bit = 1u << i;
+    if (done_ & bit) return false;
+    done_ |= bit;
+    return true;
+}
+
+int Steps::next(const std::vector<float>& delays, int steps) const {
+    int best = -1;
+    const int n = std::min(steps, static_cast<int>(delays.size()));
+    for (int i = 0; i < n; ++i)
+        if (!(done_ & (1u << i)) && (best < 0 || delays[i] < delays[best])) best = i;
+    return best;
+}
+
+bool Steps::skippedIn(std::int64_t frame) {
+    if (skipFrame_ == frame) return true;
+    skipFrame_ = frame;
+    return false;
+}
+
 void showPage(engine::Component& comic, const std::vector<engine::GameObject*>& comics, int index) {
     engine::GameObject* page =
         index >= 0 && index < static_cast<int>(comics.size()) ? comics[index] : nullptr;

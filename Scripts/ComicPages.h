@@ -2,12 +2,30 @@
 // own delay from the start of the scene.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/object.h"
 
 namespace comic_pages {
+
+/// Which of a comic's steps have run: each runs once, whether its time came or the player
+/// skipped to it.
+class Steps {
+  public:
+    /// Marks step i (0-based) as run; false when it had run already.
+    bool take(int i);
+    /// The step that comes next in time: the not yet run one of the smallest delay (the
+    /// earlier step of two equal delays); -1 when every step has run.
+    int next(const std::vector<float>& delays, int steps) const;
+    /// Whether a skip already happened in this frame (confirm and jump may share a button).
+    bool skippedIn(std::int64_t frame);
+
+  private:
+    std::uint32_t done_ = 0;
+    std::int64_t skipFrame_ = -1;
+};
 
 /// Enables the animator of comics[index]; a missing page or animator is reported.
 void showPage(engine::Component& comic, const std::vector<engine::GameObject*>& comics, int index);

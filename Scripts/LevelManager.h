@@ -45,6 +45,15 @@ class LevelManager {
     /// The one level manager, created on first use.
     static LevelManager& Instance();
 
+    /// The prefab of the surviving sound manager, made for a run that starts past the scene
+    /// that holds it.
+    static constexpr const char* kSoundManagerPrefab = "prefabs/sound_manager.json";
+
+    /// Makes the surviving objects of the scene flow that a scene started on its own lacks
+    /// (the screen capturer and the sound manager live in the game's first scene): a run may
+    /// start at any scene of the build list. Call after the first scene has loaded.
+    void ProvideSurvivors(engine::Runtime& runtime);
+
     /// Raised with the captured picture after a capture-family switch (sender: the manager).
     engine::Event<SceneChangeEventArgs> SceneChangeEvent;
     /// Raised with the old camera and scene by a layered switch (sender: the manager).
@@ -69,6 +78,9 @@ class LevelManager {
     void PlayTransitionAnim(std::shared_ptr<engine::Texture> texture);
     /// Asks the platform to quit the application.
     void Exit();
+    /// True from a capture-family load's start until its picture is handed to the new scene's
+    /// wipe (or the load failed): the new scene is not to be trusted on screen yet.
+    bool IsSwitching() const { return switching_ > 0; }
 
     // ---- the layered family -------------------------------------------------------------
     /// The next scene of the build list, added beside the old one; in the last scene only an
@@ -94,6 +106,7 @@ class LevelManager {
 
   private:
     LevelManager() = default;
+    int switching_ = 0;
     // A scene to load: the next one (read when the load starts), a name or a build index.
     struct Next {};
     using Target = std::variant<Next, std::string, int>;

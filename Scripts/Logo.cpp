@@ -15,6 +15,7 @@ static engine::Registration<Logo> reg(
         t.field("sTime", &Logo::sTime, "seconds before the enter clip");
         t.field("eTime", &Logo::eTime, "seconds after the exit clip before the switch");
         t.field("lastTime", &Logo::lastTime, "seconds between the enter clip and the exit clip");
+        t.op("Skip", &Logo::Skip);
     });
 
 void Logo::playOnce(const std::shared_ptr<const engine::AudioClip>& clip) {
@@ -50,9 +51,17 @@ void Logo::onFrame() {
     }
     // Asked again every frame until the switch has taken the logo scene away.
     if (end) {
+        if (runtime().prefs().getInt(kSeenKey, 0) != 1) runtime().prefs().setInt(kSeenKey, 1);
         if (ScreenCapturer* c = ScreenCapturer::Instance())
             c->Do("StartScene");
         else
             engine::log::error("Logo: no ScreenCapturer in the game; the start menu cannot open");
     }
+}
+
+void Logo::Skip() {
+    // The first run is shown whole: it is the studio's moment.
+    if (end || runtime().prefs().getInt(kSeenKey, 0) != 1) return;
+    play1 = play2 = start = true;
+    end = true;
 }

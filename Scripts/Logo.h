@@ -35,6 +35,11 @@ class Logo : public engine::Component {
     /// Seconds between the enter clip and the exit clip.
     float lastTime = 5.5f;
 
+    /// Preference key set once the logo has run to its end: from then on it can be skipped.
+    static constexpr const char* kSeenKey = "LogoSeen";
+    /// Confirm, a click or a tap: ends the logo at once, once it has been seen to its end.
+    void Skip();
+
     void onFrame() override;
 
   private:

@@ -1,5 +1,7 @@
 #include "SceneTransitionShower.h"
 
+#include <algorithm>
+
 #include "LevelManager.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -77,6 +79,7 @@ void SceneTransitionShower::Play(std::shared_ptr<engine::Sprite> sprite) {
         finish(true);
         return;
     }
+    coveredUpTo_ = 1;
     startTask(Anim());
 }
 
@@ -93,6 +96,7 @@ void SceneTransitionShower::Play1(engine::Camera* camera, engine::Scene* oldScen
 void SceneTransitionShower::finish(bool releasePicture) {
     // The captured picture is the size of the screen: it goes as soon as it is wiped away.
     if (releasePicture && lastSceneImage) lastSceneImage->sprite.reset();
+    coveredUpTo_ = 0;
     engine::trace::event("wipe", {{"phase", "end"}});
     gameObject().setActive(false);
 }
@@ -111,6 +115,8 @@ engine::Task SceneTransitionShower::Anim() {
         effect->anchoredPosition = {nowX, 0};
         insets.right = width - (nowX + width * 0.5f);
         rectMask2D->insets = insets;
+        // The picture is clipped at nowX + width / 2 from the screen's left edge.
+        if (width > 0) coveredUpTo_ = std::clamp((nowX + width * 0.5f) / width, 0.0f, 1.0f);
         co_await engine::WaitSeconds{AnimInterval};
     }
 }

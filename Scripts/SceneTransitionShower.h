@@ -49,6 +49,9 @@ class SceneTransitionShower : public engine::Component {
     void Play(std::shared_ptr<engine::Sprite> sprite);
     /// Shows the overlay and starts the camera wipe of a layered switch (its first step now).
     void Play1(engine::Camera* camera, engine::Scene* oldScene);
+    /// How far across the screen, as a fraction of its width from the left, the old scene's
+    /// picture still lies over the new scene; 0 when no picture wipe runs.
+    float CoveredUpTo() const { return coveredUpTo_; }
     /// Handler of the level manager's SceneChangeEvent.
     void OnSceneChange(void* sender, const SceneChangeEventArgs& args);
     /// Handler of the level manager's SceneChangeEvent1.
@@ -65,6 +68,7 @@ class SceneTransitionShower : public engine::Component {
     void finish(bool releasePicture);
     void unloadIfLoaded(engine::Scene* scene);
 
+    float coveredUpTo_ = 0;
     engine::SubscriptionId sceneChange_ = 0;
     engine::SubscriptionId sceneChange1_ = 0;
 };

@@ -9,7 +9,8 @@
 
 namespace {
 engine::Registration<PauseMenu> registration(
-    "PauseMenu", "The pause menu: resume, restart, options, back to the start menu", [](auto& t) {
+    "PauseMenu", "The pause menu: resume, restart, options, back to the start menu, quit",
+    [](auto& t) {
         t.field("panel", &PauseMenu::panel, "the menu's panel (hidden at the start)")
             .field("options", &PauseMenu::options, "the options screen opened from the menu")
             .field("startScene", &PauseMenu::startScene, "the scene of the start menu");
@@ -19,7 +20,8 @@ engine::Registration<PauseMenu> registration(
             .op("Resume", &PauseMenu::Resume)
             .op("Restart", &PauseMenu::Restart)
             .op("OpenOptions", &PauseMenu::OpenOptions)
-            .op("BackToStart", &PauseMenu::BackToStart);
+            .op("BackToStart", &PauseMenu::BackToStart)
+            .op("QuitGame", &PauseMenu::QuitGame);
     });
 }  // namespace
 
@@ -120,4 +122,10 @@ void PauseMenu::BackToStart() {
     if (leaving_) return;
     leave();
     LevelManager::Instance().SwitchScene(startScene);
+}
+
+void PauseMenu::QuitGame() {
+    if (leaving_) return;
+    // Progress is already saved as it is made; the store is flushed at the frame's end.
+    runtime().application().quit();
 }

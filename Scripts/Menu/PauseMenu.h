@@ -35,6 +35,8 @@ class PauseMenu : public engine::Component {
     void OpenOptions();
     /// Resumes and goes back to the start menu.
     void BackToStart();
+    /// Asks the platform to quit the game.
+    void QuitGame();
     /// True while the menu or the options screen opened from it is shown.
     bool isOpen() const;
 

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
+#include "engine/input/input_system.h"
 #include "engine/input/player_input.h"
 
 static engine::Registration<PlayerInputHandler> reg(
@@ -45,6 +46,7 @@ void PlayerInputHandler::OnJumpInput(const engine::InputContext& context) {
 }
 
 void PlayerInputHandler::OnJumpInput(bool pressed) {
+    if (pressed && held) return;  // a press the player could not see the result of
     if (pressed) {
         jumpInput = true;
         jumpInputStop = false;
@@ -64,6 +66,7 @@ void PlayerInputHandler::OnScaleDown(const engine::InputContext& context) {
 }
 
 void PlayerInputHandler::scale(bool up) {
+    if (held) return;  // the player would not see the change
     // Looked up at every press: the selector belongs to the level's interface, not to us.
     engine::GameObject* slider = runtime().find("ResolutionSlider");
     UIDragClamp* clamp = slider ? slider->getComponent<UIDragClamp>() : nullptr;
@@ -77,6 +80,11 @@ void PlayerInputHandler::scale(bool up) {
         clamp->ScaleUp();
     else
         clamp->ScaleDown();
+}
+
+void PlayerInputHandler::onFirstFrame() {
+    if (const auto* input = runtime().service<engine::InputSystem>())
+        OnMoveInput(input->value(engine::InputSystem::kMoveAction));
 }
 
 void PlayerInputHandler::onFrame() {

@@ -17,8 +17,8 @@ class PlayerInputHandler : public engine::Component {
     /// Seconds a jump press stays pending; set in scene data.
     float inputHoldTime = 0.2f;
 
-    /// -1, 0 or +1: the sign of the move input's x.
-    int NormInputX() const { return normInputX; }
+    /// -1, 0 or +1: the sign of the move input's x (0 while held back).
+    int NormInputX() const { return held ? 0 : normInputX; }
     /// A jump press is pending.
     bool JumpInput() const { return jumpInput; }
     /// The jump button was released since the last press (and no cut has used it yet).
@@ -44,6 +44,16 @@ class PlayerInputHandler : public engine::Component {
     /// Clears the released flag (the in-air state when it cuts the rise).
     void UseJumpInputStop() { jumpInputStop = false; }
 
+    /// Holds the player back (true) or lets it act again (false): while held the direction
+    /// reads 0 and jump presses are not taken, but a direction held meanwhile still counts
+    /// once let go.
+    void SetHeld(bool on) { held = on; }
+    /// Whether the player is held back.
+    bool IsHeld() const { return held; }
+
+    /// Takes the direction already held when the scene starts (a key held through a restart
+    /// or a level exit), since the action only reports changes.
+    void onFirstFrame() override;
     /// Forgets a pending press once it is strictly older than inputHoldTime.
     void onFrame() override;
 
@@ -54,4 +64,5 @@ class PlayerInputHandler : public engine::Component {
     bool jumpInput = false;
     bool jumpInputStop = false;
     float jumpStartTime = 0;
+    bool held = false;
 };

@@ -17,6 +17,9 @@ namespace {
 // A callback that keeps injecting events must not hang the frame.
 constexpr std::size_t kMaxEventsPerFrame = 10000;
 constexpr float kAxisScale = 1.0f / 32767.0f;
+// Replayed controller buttons come from a controller of their own: SDL never hands out a
+// negative instance id.
+constexpr std::int32_t kReplayController = -2;
 constexpr int kStickAxes[2][2] = {{SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY},
                                   {SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY}};
 
@@ -330,6 +333,22 @@ bool InputSystem::injectKey(std::string_view name, bool down) {
     Pending p{};
     p.kind = Pending::Key;
     p.code = k;
+    p.down = down;
+    queue(p);
+    return true;
+}
+
+bool InputSystem::injectControllerButton(std::string_view name, bool down) {
+    const SDL_GameControllerButton b =
+        SDL_GameControllerGetButtonFromString(std::string(name).c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) {
+        log::error("unknown controller button name \"" + std::string(name) + "\"");
+        return false;
+    }
+    Pending p{};
+    p.kind = Pending::ControllerButton;
+    p.instance = kReplayController;
+    p.code = b;
     p.down = down;
     queue(p);
     return true;

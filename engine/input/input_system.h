@@ -94,6 +94,9 @@ class InputSystem : public Service {
     bool injectButton(std::string_view action, bool down);
     /// Replays: a key by its SDL name, as the keyboard would; false for an unknown name.
     bool injectKey(std::string_view sdlKeyName, bool down);
+    /// Replays: a controller button by its SDL name ("a", "dpdown", "start"), pressed on a
+    /// controller of its own; false for an unknown name.
+    bool injectControllerButton(std::string_view sdlButtonName, bool down);
     /// Replays: a pointer event in screen pixels (the frame; the window's own pixels when no
     /// letterbox applies), handed on to the interface.
     void injectPointer(PointerPhase phase, float x, float y, int pointerId = 0);

@@ -56,6 +56,9 @@ bool Renderer::init(std::string& error) {
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, options_.width, options_.height, flags);
+    // A game started fullscreen leaves it for a window the size of the frame.
+    windowed_ = {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                 options_.width, options_.height};
     if (!window_) {
         error = std::string("renderer: cannot open a window: ") + SDL_GetError();
         return false;
@@ -76,7 +79,18 @@ Renderer::~Renderer() {
 // ---- window ----------------------------------------------------------------------------------
 
 void Renderer::setFullscreen(bool on) {
-    if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!window_ || on == fullscreen()) return;
+    if (on) {
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    }
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Without a window manager nothing gives the window its old size back: it would stay at
+    // the desktop's size, cropped and over-scaled.
+    if (!on && windowed_.w > 0 && windowed_.h > 0) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
 }
 
 bool Renderer::fullscreen() const {

@@ -185,6 +185,7 @@ class Renderer : public Service {
     std::vector<Argb> frame_;
     Blitter blitter_;
     SDL_Window* window_ = nullptr;
+    PixelRect windowed_{};  // the window's place and size before fullscreen, to go back to
     std::unique_ptr<WindowPresenter> presenter_;
     bool videoStarted_ = false;
     bool integerScaling_ = false;

@@ -31,7 +31,7 @@ void Button::updateTint() {
         g->tint = disabledColor;
     else if (isPressed() && isHovered())
         g->tint = pressedColor;
-    else if (isHovered())
+    else if (isHighlighted())
         g->tint = highlightedColor;
     else
         g->tint = normalColor;
@@ -61,8 +61,14 @@ void Button::onPointerUp(const PointerEvent& e) {
 void Button::onPointerClick(const PointerEvent& e) {
     click(e.pointerId);
 }
+void Button::hideHoverLook() {
+    if (hoverLookHidden_ || hoverCount_ == 0) return;
+    hoverLookHidden_ = true;
+    updateTint();
+}
 void Button::onPointerEnter(const PointerEvent&) {
     ++hoverCount_;
+    hoverLookHidden_ = false;
     updateTint();
 }
 void Button::onPointerExit(const PointerEvent&) {

@@ -42,6 +42,11 @@ class Button : public Component, public PointerHandler {
     bool isPressed() const { return pressedBy_ >= 0; }
     /// True while a pointer is over it.
     bool isHovered() const { return hoverCount_ > 0; }
+    /// True while it shows the hover look: hovered, unless the look was taken off since the
+    /// pointer came over it.
+    bool isHighlighted() const { return hoverCount_ > 0 && !hoverLookHidden_; }
+    /// Takes the hover look off until a pointer comes over it again (a keyboard focus moved on).
+    void hideHoverLook();
 
     std::uint32_t pointerEvents() const override {
         return kPressEvents | kPointerEnter | kPointerExit;
@@ -59,6 +64,7 @@ class Button : public Component, public PointerHandler {
     Graphic* target() const;
     int pressedBy_ = -1;
     int hoverCount_ = 0;
+    bool hoverLookHidden_ = false;
 };
 
 }  // namespace engine

@@ -101,11 +101,13 @@ TEST(ItemsFlow, KeyLockCircuitGateWarpCollectibleAndADeathOnASpike) {
         if (const std::string s = story(e); !s.empty()) events.push_back(s);
     }
     EXPECT_TRUE(problems.empty()) << problems.front();
-    EXPECT_EQ(events, (std::vector<std::string>{"scene ItemsLevel", "ratio 16>16", "key silver",
-                                                "unlock SilverLock", "ratio 16>8", "ratio 8>4",
-                                                "circuit on", "warp WarpA>WarpB", "ratio 4>8",
-                                                "circuit off", "ratio 8>16", "collect 1", "hit",
-                                                "scene ItemsLevel", "ratio 16>16"}));
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "scene ItemsLevel", "ratio 16>16", "key silver", "unlock SilverLock",
+                          "ratio 16>8", "ratio 8>4", "circuit on", "warp WarpA>WarpB", "ratio 4>8",
+                          "circuit off", "ratio 8>16", "collect 1", "hit",
+                          // the direction held through the death walks
+                          // the player to the key again
+                          "scene ItemsLevel", "ratio 16>16", "key silver", "unlock SilverLock"}));
 
     // The gate (x 26) held the player until the switch to 4x, then let it through.
     ASSERT_GT(fourAt, 0);

@@ -137,11 +137,21 @@ int sceneFrame(const std::vector<json>& events, const std::string& name, int fro
     return -1;
 }
 
-std::string hits(const std::vector<json>& events) {
+// The frames of the hits before frame `until` (every hit when it is negative).
+std::string hits(const std::vector<json>& events, int until = -1) {
     std::string out;
     for (const json& e : events)
-        if (e["ev"] == "hit") out += " " + std::to_string(e["f"].get<int>());
+        if (e["ev"] == "hit" && (until < 0 || e["f"].get<int>() < until))
+            out += " " + std::to_string(e["f"].get<int>());
     return out;
+}
+
+// The frame from which the player of a scene started at `sceneStart` can act: it is held still
+// until the scene wipe has uncovered it (the trace's "reveal").
+int actsFrom(const std::vector<json>& events, int sceneStart) {
+    for (const json& e : events)
+        if (e["ev"] == "reveal" && e["f"].get<int>() >= sceneStart) return e["f"].get<int>();
+    return sceneStart;
 }
 
 struct Solution {
@@ -192,10 +202,13 @@ TEST_P(LevelSolution, ReachesTheNextSceneWithoutAHit) {
     // A level whose successor belongs to a world this build does not hold yet (the worlds are
     // made side by side) reaches its exit, which writes the progress, and goes no further.
     const bool nextShipped = inBuildList(next);
+    const int reached = nextShipped ? sceneFrame(p.events, next) : -1;
     if (nextShipped) {
-        EXPECT_GT(sceneFrame(p.events, next), 0) << replay << " never reaches " << next;
+        EXPECT_GT(reached, 0) << replay << " never reaches " << next;
     }
-    EXPECT_EQ(hits(p.events), "") << replay << ": Pix was hit at frames";
+    // A direction still held at the exit walks on in the next level, which is not this
+    // level's business.
+    EXPECT_EQ(hits(p.events, reached), "") << replay << ": Pix was hit at frames";
     engine::PreferenceStore prefs(save);
     EXPECT_EQ(prefs.getInt("L" + std::to_string(s.level + 1), 0), 1);
     const bool collected = std::any_of(p.events.begin(), p.events.end(),
@@ -246,7 +259,14 @@ const char* kStartClick =
 /// The frame at which a level's own solution, played alone from the save a playthrough has
 /// there, switches to the next scene (-1 if it does not): inside the whole game the level
 /// starts its solution that many frames before its successor comes.
-int switchFrameAlone(int level, const testing_support::TempDir& dir) {
+/// Where a level's solution played alone leads: the frame the next level starts and how many
+/// frames after that its player shows (it is held while the wipe covers it).
+struct Alone {
+    int switchFrame = -1;
+    int revealDelay = 0;
+};
+
+Alone switchFrameAlone(int level, const testing_support::TempDir& dir) {
     const fs::path replay = kContent / "replays" / ("level" + std::to_string(level) + ".replay");
     const fs::path save = dir.path() / ("alone" + std::to_string(level));
     saveBefore(level, save);
@@ -256,7 +276,10 @@ int switchFrameAlone(int level, const testing_support::TempDir& dir) {
         save.string(), "--trace",       (dir.path() / "alone.jsonl").string()};
     args.insert(args.end(), kSmallFrame.begin(), kSmallFrame.end());
     const Played p = play(args, dir, "alone");
-    return sceneFrame(p.events, "Level" + std::to_string(level + 1), 1);
+    Alone out;
+    out.switchFrame = sceneFrame(p.events, "Level" + std::to_string(level + 1), 1);
+    if (out.switchFrame > 0) out.revealDelay = actsFrom(p.events, out.switchFrame) - out.switchFrame;
+    return out;
 }
 
 /// The shipped levels in runs of consecutive numbers: one run in a build that holds every
@@ -320,8 +343,11 @@ TEST(GameFlow, FromAFreshSaveTheWholeGamePlaysThroughToTheEnding) {
         // chain then shows each switch where it is expected.
         std::vector<int> begins, expected;
         int last = 0;
+        // The first level of the whole game comes after the comic: its player shows when the
+        // first run says; later ones as long after their switch as when played alone.
+        int shown = first ? actsFrom(p.events, start) : start;
         for (int n : chain) {
-            const int begin = (start + kStepCycle - 1) / kStepCycle * kStepCycle;
+            const int begin = (shown + kStepCycle - 1) / kStepCycle * kStepCycle;
             // Whatever the last level held is let go as the new one comes.
             lines += std::to_string(start) + " move 0 0\n" + std::to_string(start) + " jump up\n";
             for (const auto& [f, action] :
@@ -330,11 +356,13 @@ TEST(GameFlow, FromAFreshSaveTheWholeGamePlaysThroughToTheEnding) {
                 last = begin + f;
             }
             if (n == chain.back() && n != levels.back()) break;  // its successor is not here
-            const int alone = switchFrameAlone(n, dir);
-            ASSERT_GT(alone, 0) << "Level" << n << "'s solution does not reach Level" << n + 1;
+            const Alone alone = switchFrameAlone(n, dir);
+            ASSERT_GT(alone.switchFrame, 0)
+                << "Level" << n << "'s solution does not reach Level" << n + 1;
             begins.push_back(begin);
-            expected.push_back(begin + alone);
-            start = begin + alone;
+            expected.push_back(begin + alone.switchFrame);
+            start = begin + alone.switchFrame;
+            shown = start + alone.revealDelay;
         }
         p = run(last + kTail);
         ASSERT_EQ(p.run.status, 0) << p.run.log;

@@ -278,6 +278,10 @@ def wipe_edge(width=12, height=270, seed=5):
 LEVEL = 32
 
 
+# Numbered chooser buttons: three worlds of ten levels (content/data/worlds.json).
+LEVEL_BUTTONS = 30
+
+
 def level_button(state, number=None):
     faces = {"normal": ("stone_light", "paper", "stone_dark"), "hover": ("gold_light", "paper", "gold_dark"),
              "pressed": ("gold_dark", "gold_light", "earth_dark"), "locked": ("stone_dark", "stone_light", "ink")}
@@ -460,13 +464,13 @@ def write_all(root, log):
     save("wipe_edge_wide", wipe_edge(24, 270, seed=9), "the wipe's edge, twice as wide (96 px)")
     for state in ("normal", "hover", "pressed", "locked"):
         save("level_button_%s" % state, level_button(state), "level chooser button, %s, no number" % state)
-    for n in range(1, 13):
+    for n in range(1, LEVEL_BUTTONS + 1):
         for state in ("normal", "hover", "pressed"):
             save("levels/level_%d_%s" % (n, state), level_button(state, n), "level chooser button %d, %s" % (n, state))
     save("collectible_mark_empty", collectible_mark(False), "chooser mark: the level's shard not taken")
     save("collectible_mark_taken", collectible_mark(True), "chooser mark: the level's shard taken")
     save("panel", panel(200, 124), "a panel in the picture's gilded frame")
-    save("pause_panel", panel(200, 150, "PAUSED"), "the pause panel, titled PAUSED")
+    save("pause_panel", panel(200, 180, "PAUSED"), "the pause panel, titled PAUSED")
     save("options_panel", panel(200, 124, "OPTIONS"), "the options panel, titled OPTIONS")
     save("logo", logo_picture(LOGO_BLOCKS),
          "the logo: RESOLUTE, its letters coarser one pair at a time (1, 2, 4, 8 texel blocks); "

@@ -1,11 +1,15 @@
 #!/usr/bin/python3
-"""Writes the pause menu and the options screen prefabs.
+"""Writes the pause menu and the options screen prefabs, and the level chooser scene.
 
   content/prefabs/options_menu.json  the options screen (volumes, fullscreen, pixel-perfect
                                      scaling, the controls page), a canvas hidden by default;
   content/prefabs/pause_menu.json    the pause menu canvas (resume, restart, options, start
                                      menu) with the options screen beside it, and the on-screen
-                                     pause key of touch devices.
+                                     pause key of touch devices;
+  content/scenes/ChooseLevelScene.json the level chooser: one page per world of
+                                     content/data/worlds.json (ten levels a page), turned
+                                     with the arrows, left and right at a row's end, or the
+                                     page buttons.
 
 Every page has a MenuFocus, so the menus work with the keys and a controller alone (move to walk
 the focus and nudge sliders, confirm to click). The layouts are kept here, in one place, rather than in thousands of lines of JSON; the files
@@ -31,6 +35,8 @@ ROW = [0.639, 0.675, 0.753, 0.45]
 # sharp). A button shows the picture of its state (ButtonSprites) rather than a tint.
 UI = "ui/"
 PAUSE_SCALE = 5
+# Texels of the pause panel's height (ui/pause_panel.png): the title and five buttons.
+PAUSE_PANEL_HEIGHT = 180
 PANEL_SCALE = 7
 WIDE_BUTTON = (96 * 6, 24 * 4)
 
@@ -63,8 +69,9 @@ CONTROLS = [
     ("Move up", "Move", "up"),
     ("Move down", "Move", "down"),
     ("Jump", "Jump", ""),
-    ("Bigger pixels", "ScaleUp", ""),
-    ("Smaller pixels", "ScaleDown", ""),
+    # Scale up goes towards 16x, the finest picture; the selector's 16x end is on the left.
+    ("Finer (to 16x)", "ScaleUp", ""),
+    ("Coarser (to 1x)", "ScaleDown", ""),
     ("Pause", "Pause", ""),
 ]
 
@@ -179,17 +186,18 @@ GENERAL_ITEMS = ["Master", "MusicVolume", "EffectsVolume", "Fullscreen", "PixelS
                  "ControlsButton", "GameButton", "Back"]
 # The general page's buttons: 3 canvas units a texel high, so five rows fit under the sliders.
 GENERAL_BUTTON = (96 * 6, 24 * 3)
-GENERAL_ROWS = [-5, -85, -165, -245, -325]
+GENERAL_ROWS = [-22, -102, -182, -262, -342]
 
 
 def general_page():
     menu = "/OptionsMenu"
     return {"name": "General", "components": [stretch(), focus(GENERAL_ITEMS)], "children": [
         focus_marker(),
-        text("Title", "Options", (0, 300), (900, 100), 66),
-        slider("Master", "Master", 225, "_toggleMasterVolume"),
-        slider("MusicVolume", "Music", 150, "_toggleMusic"),
-        slider("EffectsVolume", "Effects", 75, "_toggleEffects"),
+        text("Title", "Options", (0, 330), (900, 100), 66),
+        # 98 units apart: the knobs (70 high) keep a clear gap between them.
+        slider("Master", "Master", 255, "_toggleMasterVolume"),
+        slider("MusicVolume", "Music", 157, "_toggleMusic"),
+        slider("EffectsVolume", "Effects", 59, "_toggleEffects"),
         button("Fullscreen", "Fullscreen: Off", (0, GENERAL_ROWS[0]),
                [call(menu, "OptionsMenu", "ToggleFullscreen")], GENERAL_BUTTON, 32),
         button("PixelScaling", "Pixel-perfect scaling: Off", (0, GENERAL_ROWS[1]),
@@ -332,21 +340,201 @@ def pause_menu():
                          dim(),
                          {"name": "Box", "components": [
                              # The panel's picture carries the title "PAUSED".
-                             rect((0, 0), (200 * PAUSE_SCALE, 150 * PAUSE_SCALE)),
+                             rect((0, 0), (200 * PAUSE_SCALE, PAUSE_PANEL_HEIGHT * PAUSE_SCALE)),
                              {"type": "Image", "sprite": UI + "pause_panel.png"},
-                             focus(["Resume", "Restart", "Options", "StartMenu"])],
+                             focus(["Resume", "Restart", "Options", "StartMenu", "Quit"])],
                           "children": [
                               focus_marker(),
-                              art_button("Resume", "resume", (0, 145),
+                              art_button("Resume", "resume", (0, 220),
                                          [call(menu, "PauseMenu", "Resume")]),
-                              art_button("Restart", "restart", (0, 5),
+                              art_button("Restart", "restart", (0, 80),
                                          [call(menu, "PauseMenu", "Restart")]),
-                              art_button("Options", "options", (0, -135),
+                              art_button("Options", "options", (0, -60),
                                          [call(menu, "PauseMenu", "OpenOptions")]),
-                              art_button("StartMenu", "menu", (0, -275),
+                              art_button("StartMenu", "menu", (0, -200),
                                          [call(menu, "PauseMenu", "BackToStart")]),
+                              art_button("Quit", "quit", (0, -340),
+                                         [call(menu, "PauseMenu", "QuitGame")]),
                           ]}]}]},
                 {"prefab": "prefabs/options_menu.json"}]}
+
+
+# ---- the level chooser ---------------------------------------------------------------------
+
+CREAM = [0.957, 0.886, 0.745, 1]
+TILE = 128
+# Ten tiles a page, five a row.
+TILE_COLUMNS = 5
+TILE_X = [-460, -230, 0, 230, 460]
+TILE_Y = [150, -110]
+# The collectible mark sits on the tile's upper right corner, the best time under the tile.
+MARK_OFFSET = (60, 60)
+TIME_OFFSET = -92
+
+
+def load_worlds(content):
+    path = os.path.join(content, "data", "worlds.json")
+    with open(path, encoding="utf-8") as f:
+        doc = json.load(f)
+    if doc.get("format") != 1:
+        raise SystemExit(path + ": format must be 1")
+    worlds = doc.get("worlds")
+    if not isinstance(worlds, list) or not worlds:
+        raise SystemExit(path + ": worlds must be a list of worlds")
+    seen = set()
+    for i, w in enumerate(worlds):
+        where = "%s: worlds[%d]" % (path, i)
+        for key in ("name", "theme", "levels"):
+            if key not in w:
+                raise SystemExit(where + ": missing \"" + key + "\"")
+        levels = w["levels"]
+        if not isinstance(levels, list) or not 1 <= len(levels) <= 2 * TILE_COLUMNS:
+            raise SystemExit(where + ".levels: one to ten level numbers")
+        for n in levels:
+            if not isinstance(n, int) or isinstance(n, bool) or n < 1 or n in seen:
+                raise SystemExit(where + ".levels: %r is not a new level number from 1 up" % (n,))
+            seen.add(n)
+        if not os.path.exists(os.path.join(content, "backgrounds", w["theme"] + "_0.png")):
+            raise SystemExit(where + ".theme: no backgrounds/" + w["theme"] + "_0.png")
+    return worlds
+
+
+def image_object(name, sprite, pos, size, hits=False, color=None, active=True):
+    img = {"type": "Image", "raycastTarget": hits}
+    if sprite:
+        img["sprite"] = sprite
+    if color:
+        img["color"] = color
+    o = {"name": name, "components": [rect(pos, size), img]}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def level_tile(n, pos, page):
+    base = UI + "levels/level_%d_" % n
+    return {"name": str(n), "active": False, "components": [
+        rect(pos, (TILE, TILE)),
+        {"type": "Image", "sprite": base + "normal.png"},
+        dict({"type": "Button"}, **WHITE_TINTS),
+        {"type": "LoadScene", "sceneName": "Level%d" % n},
+        {"type": "ButtonSprites", "highlightedSprite": base + "hover.png",
+         "pressedSprite": base + "pressed.png"}],
+        "children": [
+            image_object("EmptyMark", UI + "collectible_mark_empty.png", MARK_OFFSET, (56, 56)),
+            text("Time", "", (0, TIME_OFFSET), (220, 44), 28, color=CREAM)]}
+
+
+def world_page(index, world, chooser):
+    page = chooser + "/Pages/World%d" % (index + 1)
+    levels = world["levels"]
+    places = [(TILE_X[i % TILE_COLUMNS], TILE_Y[i // TILE_COLUMNS]) for i in range(len(levels))]
+    tiles = [level_tile(n, pos, page) for n, pos in zip(levels, places)]
+    items = ["./Levels/%d" % n for n in levels] + [chooser + "/Previous", chooser + "/Back",
+                                                   chooser + "/Next"]
+    # The page buttons stand on a row of their own below the tiles: a full row of five slots, so
+    # walking down from any tile lands on them.
+    while len(items) - 3 < 2 * TILE_COLUMNS:
+        items.insert(len(items) - 3, "./Levels/%d" % levels[-1])
+    return {"name": "World%d" % (index + 1), "active": False, "components": [
+        stretch(),
+        {"type": "WorldPage", "number": index + 1, "worldName": world["name"],
+         "theme": world["theme"], "title": "./Title", "levels": levels, "summary": "./Summary",
+         "times": ["./Levels/%d/Time" % n for n in levels]},
+        {"type": "MenuFocus", "marker": "./Focus", "items": items, "columns": TILE_COLUMNS,
+         "backItem": chooser + "/Back",
+         "onPastLeft": [call(chooser, "WorldPages", "Previous")],
+         "onPastRight": [call(chooser, "WorldPages", "Next")]},
+        {"type": "PlayerInput", "actions": [
+            {"action": "Move", "component": "MenuFocus", "operation": "OnMoveInput"},
+            {"action": "Confirm", "component": "MenuFocus", "operation": "OnConfirmInput"},
+            {"action": "Back", "component": "MenuFocus", "operation": "OnBackInput"},
+            {"action": "Pause", "component": "MenuFocus", "operation": "OnBackInput"},
+            {"action": "ScaleUp", "component": "WorldPages", "target": chooser,
+             "operation": "Previous"},
+            {"action": "ScaleDown", "component": "WorldPages", "target": chooser,
+             "operation": "Next"}]}],
+        "children": [
+            # The world's own look behind its tiles, dimmed so the tiles stand out.
+            image_object("Scenery", "backgrounds/%s_0.png" % world["theme"], (0, 30),
+                         (1280, 620)),
+            image_object("Shade", None, (0, 30), (1280, 620), color=[0.11, 0.125, 0.204, 0.35]),
+            text("Title", "World %d: %s" % (index + 1, world["name"]), (0, 290), (1200, 90), 60,
+                 color=CREAM),
+            focus_marker(),
+            {"name": "Locked", "components": [stretch()], "children": [
+                image_object(str(n), UI + "level_button_locked.png", pos, (TILE, TILE))
+                for n, pos in zip(levels, places)]},
+            {"name": "Levels", "components": [stretch()], "children": tiles},
+            {"name": "Marks", "components": [stretch()], "children": [
+                image_object(str(n), UI + "collectible_mark_taken.png",
+                             (pos[0] + MARK_OFFSET[0], pos[1] + MARK_OFFSET[1]), (56, 56),
+                             active=False) for n, pos in zip(levels, places)]},
+            text("Summary", "", (0, -245), (1200, 50), 32, color=CREAM)]}
+
+
+def small_button(name, caption, pos, on_click):
+    return {"name": name, "components": [
+        rect(pos, (TILE, 96)),
+        {"type": "Image", "sprite": UI + "level_button_normal.png"},
+        dict({"type": "Button", "onClick": on_click}, **WHITE_TINTS),
+        {"type": "ButtonSprites", "highlightedSprite": UI + "level_button_hover.png",
+         "pressedSprite": UI + "level_button_pressed.png"}],
+        "children": [label(caption, 48)]}
+
+
+def chooser_scene(worlds):
+    chooser = "/Interface/ScaleAdaption"
+    pages = [world_page(i, w, chooser) for i, w in enumerate(worlds)]
+    levels = [n for w in worlds for n in w["levels"]]
+    page_of = {n: "%s/Pages/World%d" % (chooser, i + 1) for i, w in enumerate(worlds)
+               for n in w["levels"]}
+    back = {"name": "Back", "components": [
+        rect((0, -400), (384, 96)),
+        {"type": "Image", "sprite": UI + "buttons/button_back_normal.png"},
+        dict({"type": "Button"}, **WHITE_TINTS),
+        {"type": "LoadScene", "sceneName": "StartScene"},
+        {"type": "ButtonSprites", "highlightedSprite": UI + "buttons/button_back_hover.png",
+         "pressedSprite": UI + "buttons/button_back_pressed.png",
+         "disabledSprite": UI + "buttons/button_back_disabled.png"}]}
+    return {"format": 1, "name": "ChooseLevelScene",
+            "comment": "The level chooser, one page per world of data/worlds.json. Written by "
+                       "tools/menu/build_menus.py.",
+            "objects": [
+                {"name": "Main Camera", "transform": {"position": [0, 0, -10]}, "components": [
+                    {"type": "Camera", "orthographicSize": 5.0, "backgroundColor": INK}]},
+                {"name": "Music", "components": [{"type": "MusicPlay"}]},
+                # Before the interface: the tiles are shown before a page opens and takes its
+                # focus.
+                {"name": "Chooser", "components": [
+                    {"type": "ChooseLevel",
+                     "Levels": ["%s/Levels/%d" % (page_of[n], n) for n in levels],
+                     "LevelsCollection": ["%s/Marks/%d" % (page_of[n], n) for n in levels]}]},
+                {"name": "Interface", "components": [
+                    {"type": "Canvas", "matchWidthOrHeight": 1}, {"type": "RectTransform"},
+                    {"type": "UISelfAdaption"}],
+                 "children": [
+                     {"name": "BackGround", "components": [
+                         rect((0, 0), (1920, 1080)),
+                         {"type": "Image", "sprite": "backgrounds/menu_background.png",
+                          "raycastTarget": False},
+                         {"type": "BGSelfAdaption", "CanvasRectTransform": "/Interface"}]},
+                     {"name": "ScaleAdaption", "components": [
+                         stretch(),
+                         {"type": "WorldPages", "pages": [chooser + "/Pages/" + p["name"]
+                                                          for p in pages],
+                          "previousButton": "./Previous", "nextButton": "./Next",
+                          "pageLabel": "./PageNumber"}],
+                      "children": [
+                          text("Heading", "Choose a level", (0, 420), (1400, 100), 72),
+                          {"name": "Pages", "components": [stretch()], "children": pages},
+                          small_button("Previous", "<", (-560, -400),
+                                       [call(chooser, "WorldPages", "Previous")]),
+                          back,
+                          small_button("Next", ">", (560, -400),
+                                       [call(chooser, "WorldPages", "Next")]),
+                          text("PageNumber", "", (0, -470), (400, 40), 28, color=CREAM)]}]},
+                {"prefab": "prefabs/scene_transition.json"}]}
 
 
 def write(path, doc):
@@ -363,6 +551,8 @@ def main():
     prefabs = os.path.join(args.content, "prefabs")
     write(os.path.join(prefabs, "options_menu.json"), options_menu())
     write(os.path.join(prefabs, "pause_menu.json"), pause_menu())
+    write(os.path.join(args.content, "scenes", "ChooseLevelScene.json"),
+          chooser_scene(load_worlds(args.content)))
 
 
 if __name__ == "__main__":

@@ -78,8 +78,8 @@ TEST(InputActions, KeysAndControllerButtonsGiveBothPhasesInTheInputPhase) {
         {"controller start", buttonEvent(kFakePad, SDL_CONTROLLER_BUTTON_START, true),
          buttonEvent(kFakePad, SDL_CONTROLLER_BUTTON_START, false), "Pause"},
         {"right shoulder", buttonEvent(kFakePad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true),
-         buttonEvent(kFakePad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false), "ScaleUp"},
-        {"Q", keyEvent("Q", true), keyEvent("Q", false), "ScaleDown"},
+         buttonEvent(kFakePad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false), "ScaleDown"},
+        {"Q", keyEvent("Q", true), keyEvent("Q", false), "ScaleUp"},
     };
     for (const auto& c : cases) {
         InputWorld w;

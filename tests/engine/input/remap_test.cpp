@@ -57,9 +57,9 @@ TEST(Remap, AKeyBecomesTheSlotsOnlyKeyAndLeavesTheSlotThatHadIt) {
     };
     const Case cases[] = {
         // J is free: Jump keeps only J, nothing else moves.
-        {{"Jump", -1}, "J", {"J"}, {"ScaleUp", -1}, {"E"}},
-        // E was ScaleUp's only key: ScaleUp takes Jump's old keys (a swap).
-        {{"Jump", -1}, "E", {"E"}, {"ScaleUp", -1}, {"Space", "W", "Up"}},
+        {{"Jump", -1}, "J", {"J"}, {"ScaleUp", -1}, {"Q"}},
+        // Q was ScaleUp's only key: ScaleUp takes Jump's old keys (a swap).
+        {{"Jump", -1}, "Q", {"Q"}, {"ScaleUp", -1}, {"Space", "W", "Up"}},
         // A is one of Move left's keys: Move left keeps the other one.
         {{"Jump", -1}, "A", {"A"}, {"Move", kLeft}, {"Left"}},
         // Up is held by Jump and Move up: both lose it.
@@ -139,7 +139,7 @@ TEST(Remap, OverlayReplacesMatchingActionsAndNamesTheOthers) {
     EXPECT_EQ(keyNames(base, {"Jump", -1}), std::vector<std::string>{"J"});
     EXPECT_EQ(*slotButtons(base, {"Move", kLeft}), std::vector<int>{SDL_CONTROLLER_BUTTON_X});
     EXPECT_EQ(action(base, "Move").sticks.size(), 1u);
-    EXPECT_EQ(keyNames(base, {"ScaleUp", -1}), std::vector<std::string>{"E"});
+    EXPECT_EQ(keyNames(base, {"ScaleUp", -1}), std::vector<std::string>{"Q"});
 }
 
 /// The input service on the shipped bindings, counting Jump and Pause presses.

@@ -80,5 +80,36 @@ TEST(IntegerScaling, AResizedWindowKeepsTheShapeAndMapsThePointerBack) {
     r->present();  // draws into the letterbox without complaint
 }
 
+TEST(Fullscreen, LeavingItGivesTheWindowItsSizeAndPictureBack) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    testing_support::TestRuntime t;
+    std::string error;
+    Renderer::Options o{320, 180};
+    o.window = true;
+    o.vsync = false;
+    o.title = "fullscreen test";
+    auto r = Renderer::create(t.rt, o, error);
+    ASSERT_TRUE(r) << error;
+    SDL_Window* window = findWindow(o.title.c_str());
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 640, 360);
+    const PixelRect windowed = r->letterbox();
+    r->setFullscreen(true);
+    EXPECT_TRUE(r->fullscreen());
+    // A window system without a window manager leaves the window at the desktop's size; the
+    // same happens when something else changes the size meanwhile.
+    SDL_SetWindowSize(window, 1024, 768);
+    r->setFullscreen(false);
+    EXPECT_FALSE(r->fullscreen());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 360);
+    EXPECT_EQ(r->letterbox(), windowed);
+    r->setFullscreen(false);  // already windowed: nothing moves
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 640);
+}
+
 }  // namespace
 }  // namespace engine

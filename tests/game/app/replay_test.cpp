@@ -35,6 +35,8 @@ TEST(ReplayParse, ReadsEveryAction) {
         "8 pointer up 970 541\n"
         "9 key down Left Shift  \n"
         "9 key up #\n"
+        "9 pad down dpdown\n"
+        "9 pad up  a \n"
         "10 quit";  // no final newline
     std::string error;
     auto events = parseReplay(text, "demo.replay", error);
@@ -51,7 +53,9 @@ TEST(ReplayParse, ReadsEveryAction) {
         ev(8, Kind::PointerUp, 970, 541, false, {}, 12),
         ev(9, Kind::Key, 0, 0, true, "Left Shift", 13),
         ev(9, Kind::Key, 0, 0, false, "#", 14),
-        ev(10, Kind::Quit, 0, 0, false, {}, 15),
+        ev(9, Kind::Pad, 0, 0, true, "dpdown", 15),
+        ev(9, Kind::Pad, 0, 0, false, "a", 16),
+        ev(10, Kind::Quit, 0, 0, false, {}, 17),
     };
     EXPECT_EQ(*events, expected);
     EXPECT_TRUE(error.empty());
@@ -99,12 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadReplay{"1 Jump down", "demo.replay:1: unknown action \"Jump\""},
         BadReplay{"# start\n9 quit\n\n5 quit",
                   "demo.replay:4: frame 5 is before frame 9 of line 2"},
-        BadReplay{"-1 quit", "demo.replay:1: frame \"-1\" is not a whole number from 0 up"},
-        BadReplay{"-0 quit", "demo.replay:1: frame \"-0\" is not a whole number from 0 up"},
-        BadReplay{"1.5 quit", "demo.replay:1: frame \"1.5\" is not a whole number from 0 up"},
+        BadReplay{"-1 quit",
+                  "demo.replay:1: frame \"-1\" is not a whole number from 0 to 16777215"},
+        BadReplay{"-0 quit",
+                  "demo.replay:1: frame \"-0\" is not a whole number from 0 to 16777215"},
+        BadReplay{"1.5 quit",
+                  "demo.replay:1: frame \"1.5\" is not a whole number from 0 to 16777215"},
         BadReplay{"99999999999 quit",
-                  "demo.replay:1: frame \"99999999999\" is not a whole number from 0 up"},
-        BadReplay{"jump down", "demo.replay:1: frame \"jump\" is not a whole number from 0 up"},
+                  "demo.replay:1: frame \"99999999999\" is not a whole number from 0 to 16777215"},
+        BadReplay{"jump down",
+                  "demo.replay:1: frame \"jump\" is not a whole number from 0 to 16777215"},
         BadReplay{"12", "demo.replay:1: missing action after frame 12"},
         BadReplay{"1 move 1.5 0", "demo.replay:1: move needs two numbers in [-1, 1]"},
         BadReplay{"1 move 0 -1.01", "demo.replay:1: move needs two numbers in [-1, 1]"},
@@ -127,6 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadReplay{"1 pointer up 3 inf",
                   "demo.replay:1: pointer up needs two numbers (window pixels)"},
         BadReplay{"1 key press A", "demo.replay:1: key needs \"down\" or \"up\" and a key name"},
+        BadReplay{"1 pad press a",
+                  "demo.replay:1: pad needs \"down\" or \"up\" and a controller button name"},
+        BadReplay{"1 pad up",
+                  "demo.replay:1: pad needs a controller button name after \"down\" or \"up\""},
+        BadReplay{"1 pad down Left Shift",
+                  "demo.replay:1: pad button name \"Left Shift\" is not one word of letters"},
         BadReplay{"1 key down   ", "demo.replay:1: key needs a key name after \"down\" or \"up\""},
         BadReplay{"1 key down A\x01"
                   "B",
@@ -164,6 +178,8 @@ TEST_F(ReplayFileTest, WriterOutputParsesBackToTheSameEvents) {
         ev(5, Kind::PointerUp, 7, 8, false),
         ev(6, Kind::Key, 0, 0, true, "Left Shift"),
         ev(6, Kind::Key, 0, 0, false, "é"),
+        ev(7, Kind::Pad, 0, 0, true, "leftshoulder"),
+        ev(7, Kind::Pad, 0, 0, false, "leftshoulder"),
         ev(900000, Kind::Quit),
     };
     fs::path path = dir / "run.replay";
@@ -195,6 +211,7 @@ TEST_F(ReplayFileTest, WriterRefusesEventsThatWouldNotPlayBack) {
         EXPECT_FALSE(writer.write(ev(6, Kind::Key, 0, 0, true, "")));
         EXPECT_FALSE(writer.write(ev(6, Kind::Key, 0, 0, true, "A\n7 quit")));
         EXPECT_FALSE(writer.write(ev(6, Kind::Key, 0, 0, true, " A")));
+        EXPECT_FALSE(writer.write(ev(6, Kind::Pad, 0, 0, true, "a\n7 quit")));
         EXPECT_TRUE(writer.write(ev(6, Kind::Jump, 0, 0, true)));
     }
     std::string error;

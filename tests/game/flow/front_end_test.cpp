@@ -125,11 +125,15 @@ TEST(FirstStartMenu, OnlyAStoredFirstStartOfExactlyOneSwapsStartForContinue) {
 
 TEST(ChooseLevelMenu, OpensLevelOneAndShowsOnlyLevelsAndMarksWhoseKeyIsOne) {
     FlowWorld w;
+    // Level 4 is open in the save but not in this build (a level still being made).
+    w.rt.scenes().setBuildList({"ChooseLevelScene", "Level1", "Level2", "Level3"});
     w.rt.prefs().setInt("L2", 1);
     w.rt.prefs().setInt("L3", 2);
+    w.rt.prefs().setInt("L4", 1);
     w.rt.prefs().setInt("LC3", 1);
+    w.rt.prefs().setInt("LC4", 1);
     std::vector<engine::GameObject*> levels, marks;
-    for (const char* n : {"1", "2", "3"}) {
+    for (const char* n : {"1", "2", "3", "4"}) {
         levels.push_back(w.rt.createObject(n));
         marks.push_back(w.rt.createObject(n));
     }
@@ -146,9 +150,11 @@ TEST(ChooseLevelMenu, OpensLevelOneAndShowsOnlyLevelsAndMarksWhoseKeyIsOne) {
     EXPECT_TRUE(levels[0]->activeSelf());
     EXPECT_TRUE(levels[1]->activeSelf());
     EXPECT_FALSE(levels[2]->activeSelf());
+    EXPECT_FALSE(levels[3]->activeSelf()) << "a level not in the build is no way out";
     EXPECT_FALSE(marks[0]->activeSelf());
     EXPECT_FALSE(marks[1]->activeSelf());
     EXPECT_TRUE(marks[2]->activeSelf());
+    EXPECT_TRUE(marks[3]->activeSelf());
 }
 
 // ---- level exits --------------------------------------------------------------------------

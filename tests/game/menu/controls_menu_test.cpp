@@ -65,8 +65,8 @@ TEST(ControlsMenu, EveryControlShowsItsKeysAndButtons) {
         {"Move up", "Up", "D-pad up"},
         {"Move down", "Down / S", "D-pad down"},
         {"Jump", "Space / W / Up", "A"},
-        {"Bigger pixels", "E", "Right shoulder"},
-        {"Smaller pixels", "Q", "Left shoulder"},
+        {"Finer (to 16x)", "Q", "Left shoulder"},
+        {"Coarser (to 1x)", "E", "Right shoulder"},
         {"Pause", "Escape / P", "Start"},
     };
     ASSERT_EQ(p.w->controls().rows.size(), std::size(rows));
@@ -100,9 +100,9 @@ TEST(ControlsMenu, TakingAnotherControlsOnlyKeySwapsThem) {
     Game game;
     ControlsPage p(game);
     p.choose("Jump");
-    p.w->tap("E");
-    EXPECT_EQ(p.keys("Jump"), "E");
-    EXPECT_EQ(p.keys("Bigger pixels"), "Space / W / Up");
+    p.w->tap("Q");
+    EXPECT_EQ(p.keys("Jump"), "Q");
+    EXPECT_EQ(p.keys("Finer (to 16x)"), "Space / W / Up");
     // Escape is a key like any other while waiting: it is bound, the menu stays.
     p.choose("Move left");
     p.w->tap("Escape");
@@ -159,7 +159,7 @@ TEST(ControlsMenu, ARemappedKeySurvivesARestartAndTheResetUndoesIt) {
         ControlsPage p(game);  // the game started again on the same save folder
         EXPECT_EQ(p.keys("Jump"), "J");
         EXPECT_EQ(p.buttons("Pause"), "Back");
-        EXPECT_EQ(p.keys("Bigger pixels"), "E");
+        EXPECT_EQ(p.keys("Finer (to 16x)"), "Q");
         p.w->click(kPage + "Back");
         p.w->click("OptionsMenu/Panel/Box/General/Back");
         p.w->click("PauseMenu/Panel/Box/Resume");

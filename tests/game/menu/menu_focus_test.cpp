@@ -45,8 +45,8 @@ TEST(MenuFocus, TheKeysWalkThePauseMenuWrapAroundAndConfirmClicks) {
     auto& resume = *w->at("PauseMenu/Panel/Box/Resume").getComponent<engine::RectTransform>();
     EXPECT_EQ(marker.anchoredPosition, resume.anchoredPosition);
     EXPECT_GT(marker.sizeDelta.x, resume.sizeDelta.x);
-    const int steps[][2] = {{SDLK_DOWN, 1}, {SDLK_DOWN, 2}, {SDLK_DOWN, 3},
-                            {SDLK_DOWN, 0}, {SDLK_UP, 3},   {SDLK_UP, 2}};
+    const int steps[][2] = {{SDLK_DOWN, 1}, {SDLK_DOWN, 2}, {SDLK_DOWN, 3}, {SDLK_DOWN, 4},
+                            {SDLK_DOWN, 0}, {SDLK_UP, 4},   {SDLK_UP, 3},   {SDLK_UP, 2}};
     for (const auto& [key, expected] : steps) {
         w->tap(SDL_GetKeyName(key));
         EXPECT_EQ(f.focused(), expected) << SDL_GetKeyName(key);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GameController.h"
 #include "GameData.h"
@@ -63,6 +64,23 @@ class MenuContent {
         dir_.write("content/build.json", R"({"format": 1, "scenes": ["StartScene", "MenuLevel"]})");
     }
     fs::path root() const { return dir_.path() / "content"; }
+    /// Adds a shipped scene (linked, so it is the shipped file).
+    void addShipped(const std::string& scene) const {
+        const fs::path shipped = fs::path(RESOLUTE_SOURCE_DIR) / "content" / "scenes";
+        fs::create_symlink(shipped / (scene + ".json"), root() / "scenes" / (scene + ".json"));
+    }
+    /// Adds a copy of the test level under another name ("Level1").
+    void addLevel(const std::string& scene) const {
+        std::string text = kLevel;
+        text.replace(text.find("MenuLevel"), 9, scene);
+        dir_.write("content/scenes/" + scene + ".json", text);
+    }
+    /// Replaces the build list.
+    void setBuildList(const std::vector<std::string>& scenes) const {
+        std::string list;
+        for (const auto& s : scenes) list += (list.empty() ? "\"" : ", \"") + s + "\"";
+        dir_.write("content/build.json", "{\"format\": 1, \"scenes\": [" + list + "]}");
+    }
 
   private:
     testing_support::TempDir dir_;
@@ -70,10 +88,12 @@ class MenuContent {
 
 /// One run of the game on a content folder and a save folder.
 struct MenuWorld {
-    MenuWorld(const MenuContent& content, const fs::path& save) {
+    MenuWorld(const MenuContent& content, const fs::path& save) : MenuWorld(content.root(), save) {}
+    /// A run on a content root of its own (the shipped one: its levels' maps are found there).
+    MenuWorld(const fs::path& contentRoot, const fs::path& save) {
         engine::log::setStderrEnabled(false);
         rt = std::make_unique<engine::Runtime>(
-            engine::Runtime::Options{content.root(), save, true, false, 1});
+            engine::Runtime::Options{contentRoot, save, true, false, 1});
         app::Options o;
         o.headless = true;
         std::string error;

@@ -9,6 +9,7 @@
 #include "Audio/SoundManager.h"
 #include "engine/core/log.h"
 #include "engine/input/remap.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/menu/menu_world.h"
@@ -125,6 +126,26 @@ TEST(OptionsMenu, TheStartMenusOptionsButtonOpensTheSameScreen) {
     EXPECT_TRUE(w->shown("OptionsMenu/Panel/Box/General"));
     w->tap("Escape");
     EXPECT_FALSE(w->options().isOpen());
+}
+
+TEST(OptionsMenu, TheVolumeKnobsStandClearOfEachOtherAndOfTheButtons) {
+    Game game;
+    auto w = game.run();
+    w->start("MenuLevel");
+    w->tap("Escape");
+    w->click("PauseMenu/Panel/Box/Options");
+    w->frames(1);
+    const std::string page = "OptionsMenu/Panel/Box/General/";
+    auto box = [&](const std::string& path) {
+        return w->at(page + path).getComponent<engine::RectTransform>()->screenRect();
+    };
+    const char* knobs[] = {"Master/Handle", "MusicVolume/Handle", "EffectsVolume/Handle"};
+    for (int i = 0; i + 1 < 3; ++i) {
+        const engine::Rect upper = box(knobs[i]), lower = box(knobs[i + 1]);
+        // Screen y grows downwards: the gap is from the upper knob's bottom to the lower's top.
+        EXPECT_GE(lower.yMin() - upper.yMax(), upper.height * 0.4f) << knobs[i];
+    }
+    EXPECT_GT(box("Fullscreen").yMin(), box("EffectsVolume/Handle").yMax());
 }
 
 TEST(OptionsMenu, ADamagedSettingsFileGivesOneWarningAndTheDefaults) {

@@ -34,7 +34,7 @@ struct Options {
     bool check = false;       // --check: load every scene of the build list and report
     std::string checkSolution;  // --check-solution LEVEL: prove the level's replays need their
                                 // ratio changes
-    bool demo = false;        // --demo: play the recorded solutions of the levels, in order
+    bool demo = false;          // --demo: play the recorded solutions of the levels, in order
     std::string demoDir;      // --demo-dir DIR: where the demo writes its pictures
     std::vector<std::string> newAsset;  // --new-asset TYPE NAME
     bool help = false;        // --help

@@ -263,8 +263,8 @@ void Renderer::drawCamera(Camera& camera) {
     drawList_.clear();
     for (const Drawn& d : renderables_)
         if (camera.drawsLayer(d.item->gameObject().layer) && d.item->visibleIn(view))
-            drawList_.push_back({d.item, d.item->drawOrder(), d.item->transform().position().z,
-                                 d.index});
+            drawList_.push_back(
+                {d.item, d.item->drawOrder(), d.item->transform().position().z, d.index});
     std::sort(drawList_.begin(), drawList_.end(), [](const Drawn& a, const Drawn& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;  // farther first

@@ -230,6 +230,27 @@ TEST_P(LevelSolution, ReachesTheNextSceneWithoutAHit) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LevelSolution, testing::ValuesIn(solutions()), solutionName);
 
+// The demo plays the chain on one fresh save, each level with its recorded solution, and each
+// of those runs reaches the next scene without a hit, also where the solution's last input
+// comes long before its exit (Level1's runs on to the door). Played over the first two levels
+// of a copy of the content, so the test stays short.
+TEST(Demo, EachLevelOfTheChainReachesTheNextSceneWithoutAHit) {
+    testing_support::TempDir dir;
+    const fs::path content = dir.path() / "content";
+    fs::copy(kContent, content, fs::copy_options::recursive);
+    std::ofstream(content / "build.json") << R"({ "format": 1, "scenes": ["Level1", "Level2"] })";
+    const fs::path pictures = dir.path() / "demo";
+    std::vector<std::string> args = {"--headless",      "--demo",    "--demo-dir",
+                                     pictures.string(), "--content", content.string()};
+    args.insert(args.end(), kSmallFrame.begin(), kSmallFrame.end());
+    const flow_run::Run run = flow_run::runGame(args, dir.path() / "demo.out");
+    ASSERT_EQ(run.status, 0) << run.log;
+    const std::vector<json> events = flow_run::readTrace(pictures / "Level1.trace.jsonl");
+    ASSERT_FALSE(events.empty()) << "the demo did not play Level1\n" << run.log;
+    EXPECT_EQ(hits(events), "") << "Pix was hit at frames";
+    EXPECT_GT(sceneFrame(events, "Level2"), 0) << "the demo's run of Level1 stops before its exit";
+}
+
 // The Start button of the start menu sits 110 canvas units above the centre of the screen;
 // the canvas fits the 1080-unit height to the 180-pixel frame.
 const char* kStartClick =

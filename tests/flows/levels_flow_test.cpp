@@ -249,15 +249,27 @@ Alone switchFrameAlone(int level, const testing_support::TempDir& dir) {
     const fs::path replay = kContent / "replays" / ("level" + std::to_string(level) + ".replay");
     const fs::path save = dir.path() / ("alone" + std::to_string(level));
     saveBefore(level, save);
-    std::vector<std::string> args = {
-        "--headless",  "--scene",       "Level" + std::to_string(level),
-        "--replay",    replay.string(), "--save-dir",
-        save.string(), "--trace",       (dir.path() / "alone.jsonl").string()};
+    // Long enough to see the next player shown even when the last input comes long before the
+    // exit (a walk to the door) and the wipe follows.
+    const auto lines = replayLines(replay);
+    const int frames = (lines.empty() ? 0 : lines.back().first) + 3 * kTail;
+    std::vector<std::string> args = {"--headless",
+                                     "--scene",
+                                     "Level" + std::to_string(level),
+                                     "--replay",
+                                     replay.string(),
+                                     "--save-dir",
+                                     save.string(),
+                                     "--trace",
+                                     (dir.path() / "alone.jsonl").string(),
+                                     "--frames",
+                                     std::to_string(frames)};
     args.insert(args.end(), kSmallFrame.begin(), kSmallFrame.end());
     const Played p = play(args, dir, "alone");
     Alone out;
     out.switchFrame = sceneFrame(p.events, "Level" + std::to_string(level + 1), 1);
-    if (out.switchFrame > 0) out.revealDelay = actsFrom(p.events, out.switchFrame) - out.switchFrame;
+    if (out.switchFrame > 0)
+        out.revealDelay = actsFrom(p.events, out.switchFrame) - out.switchFrame;
     return out;
 }
 

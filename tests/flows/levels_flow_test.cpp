@@ -34,6 +34,9 @@ constexpr int kTail = 600;
 // frames: a level played inside the whole game starts its solution on such a frame, as it does
 // when it is the first scene.
 constexpr int kStepCycle = 6;
+// Frames a level played alone runs past its replay's last line: its exit, the switch and the
+// wipe that uncovers the next level's player.
+constexpr int kAloneTail = 1500;
 
 /// The scenes of the build list, in order.
 std::vector<std::string> buildList() {
@@ -249,27 +252,20 @@ Alone switchFrameAlone(int level, const testing_support::TempDir& dir) {
     const fs::path replay = kContent / "replays" / ("level" + std::to_string(level) + ".replay");
     const fs::path save = dir.path() / ("alone" + std::to_string(level));
     saveBefore(level, save);
-    // Long enough to see the next player shown even when the last input comes long before the
-    // exit (a walk to the door) and the wipe follows.
-    const auto lines = replayLines(replay);
-    const int frames = (lines.empty() ? 0 : lines.back().first) + 3 * kTail;
-    std::vector<std::string> args = {"--headless",
-                                     "--scene",
-                                     "Level" + std::to_string(level),
-                                     "--replay",
-                                     replay.string(),
-                                     "--save-dir",
-                                     save.string(),
-                                     "--trace",
-                                     (dir.path() / "alone.jsonl").string(),
-                                     "--frames",
-                                     std::to_string(frames)};
+    // Long enough for the next level's player to show: a solution whose last line comes long
+    // before its exit would otherwise end the run while the wipe still covers it.
+    int lastLine = 0;
+    for (const auto& [f, action] : replayLines(replay)) lastLine = std::max(lastLine, f);
+    std::vector<std::string> args = {
+        "--headless",  "--scene",       "Level" + std::to_string(level),
+        "--replay",    replay.string(), "--save-dir",
+        save.string(), "--trace",       (dir.path() / "alone.jsonl").string(),
+        "--frames",    std::to_string(lastLine + kAloneTail)};
     args.insert(args.end(), kSmallFrame.begin(), kSmallFrame.end());
     const Played p = play(args, dir, "alone");
     Alone out;
     out.switchFrame = sceneFrame(p.events, "Level" + std::to_string(level + 1), 1);
-    if (out.switchFrame > 0)
-        out.revealDelay = actsFrom(p.events, out.switchFrame) - out.switchFrame;
+    if (out.switchFrame > 0) out.revealDelay = actsFrom(p.events, out.switchFrame) - out.switchFrame;
     return out;
 }
 

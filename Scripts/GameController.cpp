@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Assists.h"
+#include "LevelExtent.h"
 #include "MapCrossFade.h"
 #include "UIDragClamp.h"
 #include "engine/core/log.h"
@@ -54,6 +55,13 @@ void GameController::onCreated() {
         [this](void* sender, const ResolutionRatioChangedEventArgs& args) {
             OnResolutionRatioChanged(sender, args);
         });
+    // A level that offers no ratio at all can never be shown: say so once, as it loads.
+    if (std::none_of(avaliableResolutionRatios.begin(), avaliableResolutionRatios.end(),
+                     [](int r) { return r == 1 || r == 2 || r == 4 || r == 8 || r == 16; }))
+        engine::log::error("GameController on \"" + gameObject().path() + "\" in " +
+                           gameObject().scene()->name() +
+                           ": avaliableResolutionRatios offers no ratio (1, 2, 4, 8 or 16), so "
+                           "the level cannot be shown");
     // Keep only the ratios the player has unlocked, in the level's order.
     for (std::size_t i = 0; i < avaliableResolutionRatios.size();) {
         const int ratio = avaliableResolutionRatios[i];
@@ -86,6 +94,11 @@ void GameController::onFirstFrame() {
             for (engine::Tilemap* tm : tilemaps) list.push_back(&tm->transform());
             m->setActive(false);
         }
+    }
+    const LevelExtent extent = LevelExtent::Of(*gameObject().scene());
+    for (engine::GameObject* far : extent.FarOutside(*gameObject().scene())) {
+        engine::log::error(gameObject().scene()->name() + ": \"" + far->path() + "\" " +
+                           extent.Explain(*far));
     }
     SetPause(false);
     GameData::Instance().InitResolutonRatio(avaliableResolutionRatios, startResolutionRatio);

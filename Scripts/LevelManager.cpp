@@ -4,9 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "Audio/SoundManager.h"
 #include "ScreenCapturer.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/runtime.h"
+#include "engine/core/scene_loader.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite.h"
@@ -57,6 +60,23 @@ void LevelManager::capture(const Target& target) {
         c->Do(std::get<int>(target));
     else
         c->Do();
+}
+
+void LevelManager::ProvideSurvivors(engine::Runtime& rt) {
+    // Each becomes its kind's Instance when created, and survives every load from then on.
+    if (!ScreenCapturer::Instance())
+        rt.createObject("ScreenCapturer")->addComponent<ScreenCapturer>();
+    if (!SoundManager::Instance()) {
+        engine::Prefab prefab;
+        std::string error;
+        if (!engine::SceneLoader::loadPrefabDefinition(rt, kSoundManagerPrefab, prefab.definition,
+                                                       error)) {
+            engine::log::error("the game's sound manager cannot be made: " + error);
+            return;
+        }
+        prefab.file = kSoundManagerPrefab;
+        rt.instantiate(prefab);
+    }
 }
 
 void LevelManager::SwitchScene() {

@@ -45,6 +45,15 @@ class LevelManager {
     /// The one level manager, created on first use.
     static LevelManager& Instance();
 
+    /// The prefab of the surviving sound manager, made for a run that starts past the scene
+    /// that holds it.
+    static constexpr const char* kSoundManagerPrefab = "prefabs/sound_manager.json";
+
+    /// Makes the surviving objects of the scene flow that a scene started on its own lacks
+    /// (the screen capturer and the sound manager live in the game's first scene): a run may
+    /// start at any scene of the build list. Call after the first scene has loaded.
+    void ProvideSurvivors(engine::Runtime& runtime);
+
     /// Raised with the captured picture after a capture-family switch (sender: the manager).
     engine::Event<SceneChangeEventArgs> SceneChangeEvent;
     /// Raised with the old camera and scene by a layered switch (sender: the manager).

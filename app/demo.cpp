@@ -9,6 +9,7 @@
 
 #include "app/game.h"
 #include "app/replay.h"
+#include "engine/core/file_io.h"
 
 namespace app {
 
@@ -33,12 +34,12 @@ bool readBuildList(const std::string& content, std::vector<std::string>& scenes,
 
 bool readRuns(const std::string& content, std::vector<DemoRun>& runs, std::string& error) {
     const fs::path file = fs::path(content) / "demo.json";
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot read the demo list";
+    std::string text;
+    if (auto failed = engine::files::readLimited(file, engine::files::kTextContentLimit, text)) {
+        error = file.string() + ": cannot read the demo list (" + failed->reason + ")";
         return false;
     }
-    Json doc = Json::parse(in, nullptr, false);
+    Json doc = Json::parse(text, nullptr, false);
     if (doc.is_object() && doc.contains("chain")) {
         if (!doc["chain"].is_boolean()) {
             error = file.string() + ": \"chain\" is true or false";
@@ -47,9 +48,17 @@ bool readRuns(const std::string& content, std::vector<DemoRun>& runs, std::strin
         if (doc["chain"].get<bool>()) {
             std::vector<std::string> scenes;
             if (!readBuildList(content, scenes, error)) return false;
-            const int watch = doc.contains("frames") && doc["frames"].is_number_integer()
-                                  ? doc["frames"].get<int>()
-                                  : 600;
+            int watch = 600;
+            if (doc.contains("frames")) {
+                const Json& f = doc["frames"];
+                if (!f.is_number_integer() || f.get<long long>() < 1 ||
+                    f.get<long long>() > kLastReplayFrame) {
+                    error = file.string() + ": \"frames\" must be a whole number from 1 to " +
+                            std::to_string(kLastReplayFrame);
+                    return false;
+                }
+                watch = f.get<int>();
+            }
             runs = chainRuns(
                 scenes,
                 [&](const std::string& replay) { return fs::exists(fs::path(content) / replay); },
@@ -66,16 +75,30 @@ bool readRuns(const std::string& content, std::vector<DemoRun>& runs, std::strin
     }
     for (std::size_t i = 0; i < doc["runs"].size(); ++i) {
         const Json& r = doc["runs"][i];
+        const std::string where = file.string() + ": runs[" + std::to_string(i) + "]: ";
         DemoRun run;
         if (!r.is_object() || !r.contains("scene") || !r["scene"].is_string()) {
-            error = file.string() + ": runs[" + std::to_string(i) + "]: needs a \"scene\" name";
+            error = where + "needs a \"scene\" name";
             return false;
         }
         run.scene = r["scene"].get<std::string>();
-        if (r.contains("replay") && r["replay"].is_string())
-            run.replay = r["replay"].get<std::string>();
-        if (r.contains("frames") && r["frames"].is_number_integer())
-            run.frames = r["frames"].get<int>();
+        // The scene names the run's picture and trace in the demo folder: a plain name only.
+        if (run.scene.empty() || run.scene.find_first_of("/\\") != std::string::npos ||
+            run.scene.front() == '.') {
+            error = where + "scene \"" + run.scene + "\" is not a scene name";
+            return false;
+        }
+        if (r.contains("replay") && r["replay"].is_string()) run.replay = r["replay"].get<std::string>();
+        if (r.contains("frames")) {
+            const Json& f = r["frames"];
+            if (!f.is_number_integer() || f.get<long long>() < 1 ||
+                f.get<long long>() > kLastReplayFrame) {
+                error = where + "\"frames\" must be a whole number from 1 to " +
+                        std::to_string(kLastReplayFrame);
+                return false;
+            }
+            run.frames = f.get<int>();
+        }
         runs.push_back(run);
     }
     return true;
@@ -131,18 +154,23 @@ std::vector<DemoRun> chainRuns(const std::vector<std::string>& buildList,
     return runs;
 }
 
-int runDemo(const Options& options, std::ostream& out) {
+int runDemo(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string content = options.content.empty() ? defaultContentRoot() : options.content;
     std::vector<DemoRun> runs;
     std::string error;
     if (!readRuns(content, runs, error)) {
-        out << "resolute: " << error << "\n";
+        err << "resolute: " << error << "\n";
         return 2;
     }
     const fs::path dir =
         options.demoDir.empty() ? fs::absolute("demo-output") : fs::absolute(options.demoDir);
     std::error_code ec;
     fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        err << "resolute: cannot create the demo folder " << dir.string() << " ("
+            << (ec ? ec.message() : "a file of that name is in the way") << ")\n";
+        return kExitOutputFailed;
+    }
     // One fresh save for the whole demo: what a level unlocks carries into the next one.
     const fs::path save = dir / "save";
     fs::remove_all(save, ec);
@@ -159,8 +187,8 @@ int runDemo(const Options& options, std::ostream& out) {
         o.replay.clear();
         if (!run.replay.empty()) {
             o.replay = (fs::path(content) / run.replay).string();
-            std::string err;
-            if (auto events = loadReplay(o.replay, err); events && !events->empty())
+            std::string ignored;  // a bad replay is reported once, by the run that loads it
+            if (auto events = loadReplay(o.replay, ignored); events && !events->empty())
                 o.frames = std::max(run.frames, events->back().frame + 120);
         }
         // The picture is taken in the middle of the run, where the level is being played.
@@ -168,11 +196,16 @@ int runDemo(const Options& options, std::ostream& out) {
         out << run.scene << (run.replay.empty() ? "" : " (playing " + run.replay + ")") << "\n";
         Game game(o);
         if (!game.start(error)) {
-            out << "  cannot start: " << error << "\n";
-            status = 2;
+            err << "resolute: " << run.scene << ": cannot start: " << error << "\n";
+            status = std::max(status, 2);
             continue;
         }
-        game.run();
+        const int ran = game.run();
+        if (ran != 0) {
+            // The run has reported what it could not write; the demo goes on with the next.
+            status = std::max(status, ran);
+            continue;
+        }
         narrate(o.trace, out);
     }
     out << "Demo pictures and traces are in " << dir.string() << "\n";

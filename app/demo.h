@@ -25,7 +25,8 @@ std::vector<DemoRun> chainRuns(const std::vector<std::string>& buildList,
                                const std::function<bool(const std::string&)>& hasReplay,
                                int watchFrames);
 
-/// Runs the demo runs listed in content/demo.json; returns the exit status.
-int runDemo(const Options& options, std::ostream& out);
+/// Runs the demo runs listed in content/demo.json, telling the story on `out` and every
+/// failure on `err`; returns the worst exit status of its runs.
+int runDemo(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -7,14 +7,18 @@
 #include <filesystem>
 #include <optional>
 
-#include "Menu/SavedVolumes.h"
 #include "GameData.h"
+#include "LevelManager.h"
+#include "Menu/SavedVolumes.h"
 #include "app/platform.h"
 #include "app/replay.h"
+#include "app/save_notice.h"
 #include "app/trace.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/trace.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/settings/settings_store.h"
 
 namespace app {
 
@@ -168,6 +172,7 @@ bool Game::start(std::string& error, bool loadFirstScene) {
     if (!installPlatform(rt, o, impl_->platform, error)) return false;
     impl_->platform.currentRatio = [] { return GameData::Instance().GetResolutionRatio(); };
     rt.addService(std::make_unique<SavedVolumes>(rt));
+    rt.addService(std::make_unique<SaveNotice>(rt));
     if (impl_->record && impl_->platform.setRecorder) {
         auto* writer = impl_->record.get();
         impl_->platform.setRecorder([writer](const ReplayEvent& e) { writer->write(e); });
@@ -184,11 +189,32 @@ bool Game::start(std::string& error, bool loadFirstScene) {
         error = "scene \"" + first + "\" is not in the build list (build.json)";
         return false;
     }
-    engine::LogCapture capture;
-    if (!rt.scenes().loadNow(first)) {
-        error = capture.lines().empty() ? "cannot load scene \"" + first + "\"" : capture.lines().back().text;
+    // The load's errors become the one message the caller prints: held back from stderr here
+    // (the trace still gets every line), so each is printed once.
+    const bool printing = engine::log::stderrEnabled();
+    engine::log::setStderrEnabled(false);
+    std::vector<engine::LogCapture::Line> lines;
+    bool loaded = false;
+    {
+        engine::LogCapture capture;
+        loaded = rt.scenes().loadNow(first);
+        lines = capture.lines();
+    }
+    engine::log::setStderrEnabled(printing);
+    std::string errors;
+    for (const auto& l : lines) {
+        if (!loaded && l.level == engine::LogLevel::Error) {
+            if (errors.find(l.text) == std::string::npos)
+                errors += (errors.empty() ? "" : "\n") + l.text;
+        } else {
+            engine::log::printToStderr(l.level, l.text);
+        }
+    }
+    if (!loaded) {
+        error = errors.empty() ? "cannot load scene \"" + first + "\"" : errors;
         return false;
     }
+    LevelManager::Instance().ProvideSurvivors(rt);
     return true;
 }
 
@@ -202,15 +228,26 @@ int Game::run() {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     int shotFrame = o.screenshotFrame;
     bool shotTaken = false;
+    // An output that cannot be written ends the run: its first failure is reported once and
+    // the exit status says so.
+    bool outputFailed = false;
+    auto outputFailure = [&](const std::string& message) {
+        engine::log::error(message);
+        outputFailed = true;
+    };
     auto takeShot = [&]() {
         if (o.screenshot.empty() || shotTaken) return;
         shotTaken = true;
         std::string err;
         if (!impl_->platform.saveScreenshot) {
-            engine::log::warning("no screenshot: nothing is drawn in this build");
+            outputFailure(o.screenshot + ": no screenshot, nothing is drawn in this build");
         } else if (!impl_->platform.saveScreenshot(o.screenshot, err)) {
-            engine::log::error(err);
+            outputFailure(err);
         }
+    };
+    auto outputsFine = [&]() {
+        if (impl_->record && !impl_->record->error().empty()) return false;
+        return !(impl_->trace && !impl_->trace->error().empty());
     };
     for (int frame = 0; limit < 0 || frame < limit; ++frame) {
         if (!o.headless && impl_->platform.pumpEvents && !impl_->platform.pumpEvents()) break;
@@ -236,6 +273,7 @@ int Game::run() {
             }
         }
         if (frame == shotFrame) takeShot();
+        if (outputFailed || !outputsFine()) break;
         if (rt.application().quitRequested) break;
         if (impl_->stop && impl_->stop()) break;
         if (!o.headless) {
@@ -245,11 +283,21 @@ int Game::run() {
             if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
         }
     }
-    takeShot();
+    if (!outputFailed) takeShot();
     rt.prefs().flushIfDirty();
-    if (impl_->record) impl_->record->flush();
-    if (impl_->trace) impl_->trace->flush();
-    return 0;
+    // Each store has reported its failure once already; the exit status tells it too.
+    if (rt.prefs().writeFailed()) outputFailed = true;
+    if (auto* settings = rt.service<engine::SettingsStore>()) {
+        settings->flushIfDirty();
+        if (settings->writeFailed()) outputFailed = true;
+    }
+    if (impl_->record && !impl_->record->close()) outputFailure(impl_->record->error());
+    if (impl_->trace) {
+        // The trace's own failure cannot be written to the trace: it goes to stderr alone.
+        engine::trace::setSink(nullptr);
+        if (!impl_->trace->close()) outputFailure(impl_->trace->error());
+    }
+    return outputFailed ? kExitOutputFailed : 0;
 }
 
 }  // namespace app

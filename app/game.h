@@ -16,6 +16,9 @@ class Runtime;
 
 namespace app {
 
+/// Exit status of a run whose screenshot, trace or recording could not be written in full.
+inline constexpr int kExitOutputFailed = 3;
+
 class Game {
 public:
     explicit Game(Options options);

@@ -11,6 +11,7 @@
 
 #include "Exit.h"
 #include "GameController.h"
+#include "LevelExtent.h"
 #include "UIDragClamp.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -135,7 +136,7 @@ void findMap(engine::Runtime& rt, const Json& doc, SceneReport& report) {
     std::filesystem::path file;
     std::string error;
     if (!rt.assets().resolve(path, file, error)) return;
-    auto map = engine::tiled::loadMap(file.string(), error);
+    auto map = engine::tiled::loadMap(file.string(), error, rt.assets().root());
     if (!map) return;
     std::set<std::string> roots;
     for (const auto& layer : map->layers) roots.insert(layer.name);
@@ -298,6 +299,10 @@ void checkLevel(engine::Runtime& rt, engine::Scene& scene, SceneReport& report) 
             report.object(c.gameObject(), "GameController.startResolutionRatio " +
                                               std::to_string(c.startResolutionRatio) +
                                               " is not among the offered ratios");
+        if (offered.empty())
+            report.object(c.gameObject(),
+                          "GameController.avaliableResolutionRatios offers no ratio (1, 2, 4, 8 or "
+                          "16): the level can never be shown");
         if (std::find(offered.begin(), offered.end(), 16) == offered.end())
             report.object(c.gameObject(), "GameController.avaliableResolutionRatios must offer 16");
     }
@@ -339,6 +344,8 @@ void checkLevel(engine::Runtime& rt, engine::Scene& scene, SceneReport& report) 
             report.object(*bounds[i],
                           "the camera's boundary needs a PolygonCollider2D of at least 3 points");
     }
+    const LevelExtent extent = LevelExtent::Of(scene);
+    for (GameObject* far : extent.FarOutside(scene)) report.object(*far, extent.Explain(*far));
     if (players.size() != 1)
         report.scene("the level needs one object tagged \"Player\", found " +
                      std::to_string(players.size()));
@@ -372,13 +379,18 @@ int runLevelCheck(engine::Runtime& rt, std::ostream& out) {
         std::string error;
         std::unique_ptr<engine::Scene> scene;
         {
-            engine::LogCapture quiet;  // the load's own messages come back in `error`
+            // The load's own messages come back in `error`, reported once, in the report.
+            const bool printing = engine::log::stderrEnabled();
+            engine::log::setStderrEnabled(false);
+            engine::LogCapture quiet;
             if (!engine::SceneLoader::readJsonFile(rt, file, doc, error) ||
                 !(scene = buildUnwoken(rt, name, doc, error))) {
+                engine::log::setStderrEnabled(printing);
                 report.raw(error);
                 problems += report.count();
                 continue;
             }
+            engine::log::setStderrEnabled(printing);
         }
         findMap(rt, doc, report);
         const bool level = isLevel(*scene);
@@ -389,9 +401,12 @@ int runLevelCheck(engine::Runtime& rt, std::ostream& out) {
         scene.reset();
         // A scene that is sound as written must also start without an error.
         if (report.count() == 0) {
+            const bool printing = engine::log::stderrEnabled();
+            engine::log::setStderrEnabled(false);  // errors go to the report once
             engine::LogCapture log;
             if (rt.scenes().loadNow(name))
                 for (int i = 0; i < kCheckFrames; ++i) rt.runFrame(kFrame);
+            engine::log::setStderrEnabled(printing);
             for (const auto& l : log.lines())
                 if (l.level == engine::LogLevel::Error)
                     report.raw(file + ": while starting: " + l.text);

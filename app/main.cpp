@@ -1,9 +1,11 @@
 // resolute: the game's executable. Parses the command line, then plays (see app/game.h).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "Player/Data/PlayerData.h"
 #include "app/demo.h"
@@ -14,11 +16,24 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 
+namespace {
+// One message, each of its lines marked as the game's.
+void printError(const std::string& message) {
+    std::size_t begin = 0;
+    while (begin <= message.size()) {
+        const std::size_t end = std::min(message.find('\n', begin), message.size());
+        std::fprintf(stderr, "resolute: %.*s\n", static_cast<int>(end - begin),
+                     message.data() + begin);
+        begin = end + 1;
+    }
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string error;
     auto options = app::parseOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "resolute: %s\n", error.c_str());
+        printError(error);
         return 2;
     }
     if (options->help) {
@@ -33,13 +48,13 @@ int main(int argc, char** argv) {
         }
         const std::string content = options->content.empty() ? app::defaultContentRoot() : options->content;
         if (!createPlayerDataAsset(options->newAsset[1], content, error)) {
-            std::fprintf(stderr, "resolute: %s\n", error.c_str());
+            printError(error);
             return 2;
         }
         std::printf("created data/player/%s.json with the default tuning\n", options->newAsset[1].c_str());
         return 0;
     }
-    if (options->demo) return app::runDemo(*options, std::cout);
+    if (options->demo) return app::runDemo(*options, std::cout, std::cerr);
     if (!options->checkSolution.empty()) {
         engine::log::setStderrEnabled(false);
         return app::runSolutionCheck(*options, std::cout) == 0 ? 0 : 1;
@@ -52,7 +67,7 @@ int main(int argc, char** argv) {
             o.saveDir = (std::filesystem::temp_directory_path() / ("resolute-check-" + std::to_string(::getpid()))).string();
         app::Game game(o);
         if (!game.start(error, false)) {
-            std::fprintf(stderr, "resolute: %s\n", error.c_str());
+            printError(error);
             return 2;
         }
         const int problems = app::runLevelCheck(game.runtime(), std::cout);
@@ -61,7 +76,7 @@ int main(int argc, char** argv) {
     }
     app::Game game(*options);
     if (!game.start(error)) {
-        std::fprintf(stderr, "resolute: %s\n", error.c_str());
+        printError(error);
         return 2;
     }
     return game.run();

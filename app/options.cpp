@@ -2,6 +2,10 @@
 
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace app {
 
@@ -10,6 +14,23 @@ bool parseInt(const char* text, long long lo, long long hi, long long& out) {
     const char* end = text + std::strlen(text);
     auto [p, ec] = std::from_chars(text, end, out);
     return ec == std::errc{} && p == end && out >= lo && out <= hi;
+}
+
+// An argument as a message shows it: control characters as \xNN, so the message stays one
+// line whatever was typed or scripted.
+std::string shown(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 }  // namespace
 
@@ -24,8 +45,10 @@ std::string helpText() {
            "  --replay FILE              feed recorded input (lines: FRAME ACTION ARGS)\n"
            "  --record FILE              write the input of this run in the same format\n"
            "  --trace FILE               write game events as JSON lines\n"
-           "  --trace-frames             add a frame line (player position and velocity) per frame\n"
-           "  --screenshot FILE[@FRAME]  write a PNG of the screen (at that frame, else at the last)\n"
+           "  --trace-frames             add a frame line (player position and velocity) per "
+           "frame\n"
+           "  --screenshot FILE[@FRAME]  write a PNG of the screen (at that frame, else at the "
+           "last)\n"
            "  --save-dir DIR             where saved progress and settings live\n"
            "  --content DIR              the content root (default: the project's own content/)\n"
            "  --seed N                   seed of the random source (default 1)\n"
@@ -45,7 +68,9 @@ std::string helpText() {
            "  --new-asset TYPE NAME      create a data asset with its defaults (TYPE: PlayerData)\n"
            "  --help                     show this text\n"
            "\n"
-           "Exit status: 0 on success, 2 on bad arguments or unreadable or invalid content.\n";
+           "Exit status: 0 on success, 2 on bad arguments or unreadable or invalid content,\n"
+           "3 when a screenshot, trace, recording, demo picture or saved progress could not be\n"
+           "written in full.\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -54,7 +79,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         const std::string arg = argv[i];
         auto value = [&](const char* what) -> const char* {
             if (i + 1 >= argc) {
-                error = arg + " needs " + what;
+                error = shown(arg) + " needs " + what;
                 return nullptr;
             }
             return argv[++i];
@@ -63,7 +88,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             const char* v = value(what);
             if (!v) return false;
             if (!parseInt(v, lo, hi, out)) {
-                error = arg + ": \"" + v + "\" is not " + what;
+                error = shown(arg) + ": \"" + shown(v) + "\" is not " + what;
                 return false;
             }
             return true;
@@ -94,7 +119,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             const char* v = value(arg == "--scene" ? "a scene name" : "a path");
             if (!v) return std::nullopt;
             if (!*v) {
-                error = arg + " needs a non-empty value";
+                error = shown(arg) + " needs a non-empty value";
                 return std::nullopt;
             }
             if (arg == "--scene") o.scene = v;
@@ -109,12 +134,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             if (!v) return std::nullopt;
             o.present = v;
             if (o.present != "auto" && o.present != "cpu" && o.present != "gpu") {
-                error = "--present: \"" + o.present + "\" is not auto, cpu or gpu";
+                error = "--present: \"" + shown(o.present) + "\" is not auto, cpu or gpu";
                 return std::nullopt;
             }
         } else if (arg == "--frames") {
-            if (!number("a frame count (0 or more)", 0, 1LL << 40, n)) return std::nullopt;
-            o.frames = static_cast<int>(std::min<long long>(n, 1 << 30));
+            if (!number(("a frame count from 0 to " + std::to_string(kMaxFrames)).c_str(), 0,
+                        kMaxFrames, n))
+                return std::nullopt;
+            o.frames = static_cast<int>(n);
         } else if (arg == "--seed") {
             if (!number("a seed (a non-negative integer)", 0, (1LL << 62), n)) return std::nullopt;
             o.seed = static_cast<std::uint64_t>(n);
@@ -127,8 +154,9 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             std::string s = v;
             auto at = s.rfind('@');
             if (at != std::string::npos) {
-                if (!parseInt(s.c_str() + at + 1, 0, 1LL << 30, n)) {
-                    error = "--screenshot: \"" + s.substr(at + 1) + "\" is not a frame number";
+                if (!parseInt(s.c_str() + at + 1, 0, kMaxFrames, n)) {
+                    error =
+                        "--screenshot: \"" + shown(s.substr(at + 1)) + "\" is not a frame number";
                     return std::nullopt;
                 }
                 o.screenshotFrame = static_cast<int>(n);
@@ -147,7 +175,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.newAsset = {argv[i + 1], argv[i + 2]};
             i += 2;
         } else {
-            error = "unknown option \"" + arg + "\" (see --help)";
+            error = "unknown option \"" + shown(arg) + "\" (see --help)";
             return std::nullopt;
         }
     }
@@ -159,6 +187,21 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         error = "--screenshot needs drawing: leave out --no-draw";
         return std::nullopt;
     }
+    // A run must not write over a file it reads, nor two outputs over each other.
+    const std::pair<const char*, const std::string*> files[] = {{"--replay", &o.replay},
+                                                                {"--record", &o.record},
+                                                                {"--trace", &o.trace},
+                                                                {"--screenshot", &o.screenshot}};
+    for (std::size_t a = 0; a < std::size(files); ++a)
+        for (std::size_t b = a + 1; b < std::size(files); ++b) {
+            if (files[a].second->empty() || files[b].second->empty()) continue;
+            if (std::filesystem::path(*files[a].second).lexically_normal() ==
+                std::filesystem::path(*files[b].second).lexically_normal()) {
+                error = std::string(files[a].first) + " and " + files[b].first +
+                        " name the same file \"" + shown(*files[b].second) + "\"";
+                return std::nullopt;
+            }
+        }
     return o;
 }
 

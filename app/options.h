@@ -8,6 +8,10 @@
 
 namespace app {
 
+/// The largest frame count --frames and --screenshot FILE@FRAME take (about 200 days at 60
+/// frames a second): a run's frame counter never overflows.
+inline constexpr int kMaxFrames = 1 << 30;
+
 struct Options {
     std::string scene;        // --scene: start here instead of the build list's first scene
     bool headless = false;    // --headless: no window, no audio device, fixed 1/60 s frames

@@ -61,8 +61,8 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
         screen = &rt.addService(std::move(renderer));
     }
     // The player's own options and controls, beside the preference file, over the defaults.
-    auto& settings =
-        rt.addService(std::make_unique<SettingsStore>(rt.prefs().filePath().parent_path()));
+    auto& settings = rt.addService(std::make_unique<SettingsStore>(
+        rt.prefs().filePath().parent_path(), rt.prefs().sharedWithAnotherCopy()));
     input.setBindings(settings.withControls(input.bindings()));
     // Every text a player reads, in the language the player chose.
     auto& strings = rt.addService(std::make_unique<StringTable>());

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/core/file_io.h"
 #include "engine/core/utf8.h"
 
 namespace app {
@@ -181,8 +182,9 @@ std::optional<std::vector<ReplayEvent>> parseReplay(std::string_view text,
         auto [end, ec] =
             std::from_chars(frameWord.data(), frameWord.data() + frameWord.size(), event.frame);
         if (ec != std::errc{} || end != frameWord.data() + frameWord.size() || event.frame < 0 ||
-            frameWord.starts_with('-'))
-            return fail("frame \"" + std::string(frameWord) + "\" is not a whole number from 0 up");
+            frameWord.starts_with('-') || event.frame > kLastReplayFrame)
+            return fail("frame \"" + std::string(frameWord) +
+                        "\" is not a whole number from 0 to " + std::to_string(kLastReplayFrame));
         std::string_view action = nextWord(rest);
         if (action.empty()) return fail("missing action after frame " + std::string(frameWord));
         if (!events.empty() && event.frame < events.back().frame)
@@ -198,19 +200,11 @@ std::optional<std::vector<ReplayEvent>> parseReplay(std::string_view text,
 
 std::optional<std::vector<ReplayEvent>> loadReplay(const std::filesystem::path& path,
                                                    std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = path.string() + ": cannot open (" + std::strerror(errno) + ")";
-        return std::nullopt;
-    }
     std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    bool readFailed = std::ferror(file);
-    std::fclose(file);
-    if (readFailed) {
-        error = path.string() + ": cannot read";
+    if (auto failed = engine::files::readLimited(path, engine::files::kReplayLimit, text)) {
+        error = path.string() + (failed->failure == engine::files::ReadFailure::TooLarge
+                                     ? ": too large for a replay (" + failed->reason + ")"
+                                     : ": cannot open (" + failed->reason + ")");
         return std::nullopt;
     }
     return parseReplay(text, path.string(), error);
@@ -218,7 +212,7 @@ std::optional<std::vector<ReplayEvent>> loadReplay(const std::filesystem::path& 
 
 bool appendReplayLine(std::string& out, const ReplayEvent& event) {
     using Kind = ReplayEvent::Kind;
-    if (event.frame < 0) return false;
+    if (event.frame < 0 || event.frame > kLastReplayFrame) return false;
     std::string line = std::to_string(event.frame);
     auto point = [&](float x, float y) {
         line += ' ';
@@ -287,12 +281,21 @@ ReplayWriter::ReplayWriter(const std::filesystem::path& path) : path_(path.strin
 }
 
 ReplayWriter::~ReplayWriter() {
+    close();
+}
+
+bool ReplayWriter::close() {
+    if (!file_) return error_.empty();
     flush();
-    if (file_) std::fclose(file_);
+    // Buffered bytes reach the disk only here: a full disk can fail the close alone.
+    if (std::fclose(file_) != 0 && error_.empty())
+        error_ = path_ + ": cannot write (" + std::strerror(errno) + ")";
+    file_ = nullptr;
+    return error_.empty();
 }
 
 bool ReplayWriter::write(const ReplayEvent& event) {
-    if (event.frame < lastFrame_) return false;
+    if (!file_ || event.frame < lastFrame_) return false;
     if (!appendReplayLine(buffer_, event)) return false;
     buffer_ += '\n';
     lastFrame_ = event.frame;

@@ -14,8 +14,12 @@ namespace app {
 //
 //   FRAME ACTION ARGS        e.g. "12 move 1 0", "40 jump down", "41 key up Left Shift"
 //
-// FRAME counts from 0, never decreases, and is the frame whose input phase applies the line.
-// Blank lines and lines starting with '#' are ignored.
+// FRAME counts from 0 up to kLastReplayFrame, never decreases, and is the frame whose input phase
+// applies the line. Blank lines and lines starting with '#' are ignored. The last frame a replay
+// line may name: about 77 hours at 60 frames a second, far past any recording, and small enough
+// that a run's frame count never overflows.
+inline constexpr int kLastReplayFrame = (1 << 24) - 1;
+
 struct ReplayEvent {
     enum class Kind {
         Move,         // `move X Y`: the move action's vector, each part in [-1, 1]
@@ -88,7 +92,7 @@ class ReplayWriter {
     ReplayWriter(const ReplayWriter&) = delete;
     ReplayWriter& operator=(const ReplayWriter&) = delete;
 
-    // Whether the file could be created and every write so far succeeded.
+    // Whether the file could be created and every write so far succeeded (false once closed).
     bool isOpen() const { return file_ != nullptr && error_.empty(); }
     // What went wrong, naming the file; empty while all is well.
     const std::string& error() const { return error_; }
@@ -99,6 +103,9 @@ class ReplayWriter {
     bool write(const ReplayEvent& event);
     // Pushes buffered lines to the file.
     void flush();
+    // Flushes and closes the file; false (see error()) when any write, the flush or the close
+    // failed. Later events are dropped.
+    bool close();
 
   private:
     std::string path_;

@@ -117,8 +117,17 @@ TraceWriter::TraceWriter(const std::filesystem::path& path) : path_(path.string(
 }
 
 TraceWriter::~TraceWriter() {
+    close();
+}
+
+bool TraceWriter::close() {
+    if (!file_) return error_.empty();
     flush();
-    if (file_) std::fclose(file_);
+    // Buffered bytes reach the disk only here: a full disk can fail the close alone.
+    if (std::fclose(file_) != 0 && error_.empty())
+        error_ = path_ + ": cannot write (" + std::strerror(errno) + ")";
+    file_ = nullptr;
+    return error_.empty();
 }
 
 void TraceWriter::event(int frame, std::string_view ev, std::initializer_list<TraceField> fields) {

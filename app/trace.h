@@ -63,7 +63,7 @@ class TraceWriter {
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
-    // Whether the file could be created and every write so far succeeded.
+    // Whether the file could be created and every write so far succeeded (false once closed).
     bool isOpen() const { return file_ != nullptr && error_.empty(); }
     // What went wrong, naming the file; empty while all is well.
     const std::string& error() const { return error_; }
@@ -75,6 +75,9 @@ class TraceWriter {
     void line(std::string_view text);
     // Pushes buffered lines to the file.
     void flush();
+    // Flushes and closes the file; false (see error()) when any write, the flush or the close
+    // failed. Later events are dropped.
+    bool close();
 
   private:
     std::string path_;

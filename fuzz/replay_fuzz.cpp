@@ -1,5 +1,5 @@
-// A replay file. Whatever parses must write back as lines that parse to the same events, and
-// the cursor must hand every event out exactly once.
+// A replay file. Every parsed frame is in range; whatever parses must write back as lines that
+// parse to the same events, and the cursor must hand every event out exactly once.
 #include <cstdint>
 
 #include "app/replay.h"
@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string text;
     for (const auto& e : *events) {
+        FUZZ_CHECK(e.frame >= 0 && e.frame <= app::kLastReplayFrame,
+                   "a frame out of range: " + std::to_string(e.frame));
         FUZZ_CHECK(appendReplayLine(text, e), "a parsed event cannot be written back");
         text += '\n';
     }

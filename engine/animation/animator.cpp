@@ -62,9 +62,11 @@ void Animator::onDestroyed() {
 
 bool Animator::setController(const std::string& contentPath) {
     std::string error;
+    const bool reported = runtime().assets().hasFailed<AnimatorController>(contentPath);
     auto asset = runtime().assets().get<AnimatorController>(contentPath, error);
     if (!asset) {
-        log::error("Animator on \"" + gameObject().path() + "\": " + error);
+        // One broken controller is one error, however many animators play it.
+        if (!reported) log::error("Animator on \"" + gameObject().path() + "\": " + error);
         return false;
     }
     controller = contentPath;

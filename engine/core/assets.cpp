@@ -24,6 +24,7 @@ bool AssetCache::resolve(const std::string& name, std::filesystem::path& out,
 
 void AssetCache::releaseUnused() {
     std::erase_if(cache_, [](auto& e) { return e.second.use_count() == 1; });
+    failures_.clear();
 }
 
 }  // namespace engine

@@ -31,10 +31,7 @@ SinkTable& table() {
 namespace log {
 void write(LogLevel level, std::string_view message) {
     auto& t = table();
-    if (t.stderrEnabled) {
-        std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), static_cast<int>(message.size()),
-                     message.data());
-    }
+    printToStderr(level, message);
     // Copy so a sink may add or remove sinks while it runs.
     auto sinks = t.sinks;
     for (auto& [id, sink] : sinks) sink(level, message);
@@ -54,6 +51,14 @@ void removeSink(int id) {
     std::erase_if(s, [id](auto& p) { return p.first == id; });
 }
 void setStderrEnabled(bool enabled) { table().stderrEnabled = enabled; }
+bool stderrEnabled() {
+    return table().stderrEnabled;
+}
+void printToStderr(LogLevel level, std::string_view message) {
+    if (!table().stderrEnabled) return;
+    std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), static_cast<int>(message.size()),
+                 message.data());
+}
 }  // namespace log
 
 LogCapture::LogCapture() {

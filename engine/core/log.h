@@ -32,6 +32,10 @@ int addSink(Sink sink);
 void removeSink(int id);
 /// Turns the built-in stderr sink on or off (tests turn it off to keep output quiet).
 void setStderrEnabled(bool enabled);
+/// Whether the built-in stderr sink is on.
+bool stderrEnabled();
+/// Prints one line to stderr as the built-in sink does (when it is on), and to no other sink.
+void printToStderr(LogLevel level, std::string_view message);
 }  // namespace log
 
 /// Collects every log line while it lives; tests assert on the exact texts.

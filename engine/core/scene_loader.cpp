@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
@@ -99,14 +100,15 @@ bool SceneLoader::readJsonFile(Runtime& rt, const std::string& contentPath, Json
                                std::string& error) {
     std::filesystem::path file;
     if (!rt.assets().resolve(contentPath, file, error)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = contentPath + ": cannot read the file (" + file.string() + ")";
+    std::string text;
+    if (auto failed = files::readLimited(file, files::kTextContentLimit, text)) {
+        error = contentPath +
+                (failed->failure == files::ReadFailure::TooLarge
+                     ? ": too large for a content file (" + failed->reason + ")"
+                     : ": cannot read the file (" + file.string() + ": " + failed->reason + ")");
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseJson(ss.str(), contentPath, out, error);
+    return parseJson(text, contentPath, out, error);
 }
 
 bool SceneLoader::loadPrefabDefinition(Runtime& rt, const std::string& contentPath,

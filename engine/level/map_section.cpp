@@ -8,6 +8,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_loader.h"
+#include "engine/render/texture.h"
 #include "engine/tiled/loader.h"
 #include "engine/tiled/map.h"
 
@@ -90,7 +91,16 @@ struct Converter {
         if (set) {
             if (set->imagePath.empty())
                 return fail(where, "tileset \"" + set->name + "\" is an image collection; tile layers need one image");
-            tilemap["tileset"] = contentPathOf(set->imagePath);
+            const std::string image = contentPathOf(set->imagePath);
+            // A broken image is named with its tileset, which is what the designer edits.
+            std::string imageError;
+            if (!rt.assets().get<Texture>(image, imageError))
+                return fail(where, "tileset \"" + set->name + "\"" +
+                                       (set->sourcePath.empty()
+                                            ? std::string()
+                                            : " (" + contentPathOf(set->sourcePath) + ")") +
+                                       ": image " + imageError);
+            tilemap["tileset"] = image;
             tilemap["tileWidth"] = set->tileWidth;
             tilemap["tileHeight"] = set->tileHeight;
             tilemap["columns"] = set->columns;
@@ -287,7 +297,7 @@ template <>
 struct AssetLoader<ConvertedMap> {
     static std::shared_ptr<ConvertedMap> load(Runtime& rt, const fs::path& file,
                                               const std::string& name, std::string& error) {
-        auto map = tiled::loadMap(file.string(), error);
+        auto map = tiled::loadMap(file.string(), error, rt.assets().root());
         if (!map) {
             // Name the map as the scene does: by its content path.
             const std::string full = file.string();

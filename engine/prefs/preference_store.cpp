@@ -1,7 +1,5 @@
 #include "engine/prefs/preference_store.h"
 
-#include "engine/core/utf8.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +13,10 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "engine/core/file_io.h"
+#include "engine/core/utf8.h"
+#include "engine/prefs/save_folder_lock.h"
 
 namespace engine {
 namespace {
@@ -160,69 +162,6 @@ std::optional<ParseError> parse(std::string_view text, std::map<std::string, int
     return std::nullopt;
 }
 
-std::string errnoText(int error) {
-    return std::generic_category().message(error);
-}
-
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errnoText(errno);
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            ::close(fd);
-            return errnoText(error);
-        }
-        if (n == 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return std::nullopt;
-}
-
-// Writes `bytes` to `tmp`, forces it to disk, renames it over `target` and syncs the
-// directory so the rename itself survives a power cut. Returns what failed, if anything.
-std::optional<std::string> writeAtomically(const std::filesystem::path& directory,
-                                           const std::filesystem::path& tmp,
-                                           const std::filesystem::path& target,
-                                           std::string_view bytes) {
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot create " + tmp.string() + ": " + errnoText(errno);
-    auto fail = [&](const char* step) {
-        std::string message = std::string(step) + " " + tmp.string() + ": " + errnoText(errno);
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        return message;
-    };
-    for (std::size_t done = 0; done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail("cannot write");
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail("cannot flush");
-    int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return fail("cannot close");
-    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail("cannot rename");
-    int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        // Some file systems refuse to sync a directory; the data itself is already safe then.
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return std::nullopt;
-}
-
-std::filesystem::path tmpPathOf(const std::filesystem::path& file) {
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    return tmp;
-}
-
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path directory, Reporter reporter)
@@ -235,11 +174,29 @@ PreferenceStore::PreferenceStore(std::filesystem::path directory, Reporter repor
     std::filesystem::create_directories(directory_, ec);
     if (ec)
         report("cannot create the preferences folder " + directory_.string() + ": " + ec.message());
-    // A leftover from a write that was interrupted before its rename: the real file is intact,
-    // so the leftover is only clutter.
-    std::filesystem::remove(tmpPathOf(file_), ec);
+    lock_ = std::make_unique<SaveFolderLock>(directory_);
+    if (lock_->heldElsewhere()) {
+        sharedWithAnotherCopy_ = true;
+        writesDisabled_ = true;
+        report("another copy of the game is using the save folder " + directory_.string() +
+               "; this copy reads the saved progress but saves none");
+        playerNotice_ = "Another copy of Resolute is running: progress made here is not saved.";
+    } else {
+        removeLeftovers();
+    }
     load();
 }
+
+void PreferenceStore::removeLeftovers() {
+    // Temporary files of writes cut short before their rename: the real file is intact, and
+    // with the folder's lock held no other copy is writing one.
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (files::isTemporaryOf(file_, it->path())) std::filesystem::remove(it->path(), ec);
+}
+
+PreferenceStore::~PreferenceStore() = default;
 
 int PreferenceStore::getInt(const std::string& key, int defaultValue) const {
     auto it = values_.find(key);
@@ -283,14 +240,24 @@ void PreferenceStore::flushIfDirty() {
 }
 
 void PreferenceStore::load() {
-    std::error_code ec;
-    auto status = std::filesystem::symlink_status(file_, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return;
-
     std::string text;
-    if (auto error = readWholeFile(file_, text)) {
-        moveAside(file_.string() + ": cannot be read (" + *error + ")");
-        return;
+    if (auto failed = files::readLimited(file_, files::kSaveFileLimit, text)) {
+        switch (failed->failure) {
+            case files::ReadFailure::Missing:
+                return;
+            case files::ReadFailure::TooLarge:
+                moveAside(file_.string() + ": " + failed->reason +
+                          ", too large for saved progress");
+                return;
+            case files::ReadFailure::Unreadable:
+                // Not damaged: the progress may be fine, only out of reach. Never overwrite it.
+                writesDisabled_ = true;
+                report(file_.string() + ": cannot be read (" + failed->reason +
+                       "); it is left as it is and no progress is saved this session");
+                playerNotice_ = "Saved progress cannot be read (" + failed->reason +
+                                "): playing without it, and nothing is saved.";
+                return;
+        }
     }
     std::map<std::string, int> loaded;
     if (auto error = parse(text, loaded)) {
@@ -318,10 +285,12 @@ void PreferenceStore::moveAside(const std::string& problem) {
             writesDisabled_ = true;
             report(problem + "; it could not be kept aside (" + ec.message() +
                    "), so preferences will not be saved this session");
+            playerNotice_ = "Saved progress is damaged: playing without it, and nothing is saved.";
             return;
         }
     }
     report(problem + "; kept it as " + aside.string() + " and started with empty preferences");
+    playerNotice_ = "Saved progress was damaged and has been set aside: starting afresh.";
 }
 
 bool PreferenceStore::write() {
@@ -329,7 +298,7 @@ bool PreferenceStore::write() {
     if (directory_.empty()) return true;
     std::error_code ec;
     std::filesystem::create_directories(directory_, ec);
-    auto error = writeAtomically(directory_, tmpPathOf(file_), file_, serialize(values_));
+    auto error = files::writeAtomically(file_, serialize(values_));
     if (error) {
         if (!writeFailureReported_)
             report("cannot save preferences to " + file_.string() + ": " + *error);

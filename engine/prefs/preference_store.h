@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -10,10 +11,20 @@ namespace engine {
 // Integers by string key, kept in a small text file ("prefs.txt") in one directory.
 //
 // The file is a version header, one `key=value` line per key (sorted, keys escaped so any key
-// round-trips) and a trailing checksum line. Every write goes to "prefs.txt.tmp", is flushed to
-// disk and then renamed over "prefs.txt", so a crash at any moment leaves either the old or the
-// new file. A damaged file is never deleted or overwritten: it is renamed to
-// "prefs.txt.damaged-<n>", reported once, and the store starts empty.
+// round-trips) and a trailing checksum line. Every write goes to a temporary file of this
+// process ("prefs.txt.tmp-<pid>-<n>"), is flushed to disk and then renamed over "prefs.txt",
+// so a crash at any moment leaves either the old or the new file.
+//
+// What can be wrong with the file, and what the store does:
+// - damaged (bad text, wrong checksum, larger than a save file can be): never deleted or
+//   overwritten; renamed to "prefs.txt.damaged-<n>", reported once, the store starts empty;
+// - unreadable (no permission, a folder in its place, an I/O error): left where it is,
+//   reported once, and nothing is written this session, so the progress in it is not lost;
+// - the folder used by another running copy (see SaveFolderLock): the progress is read, and
+//   this copy writes nothing, saying so once.
+// Each of these also leaves one short message for the player (playerNotice).
+class SaveFolderLock;
+
 class PreferenceStore {
   public:
     // Receives one human-readable message per problem (damaged file, failed write).
@@ -28,6 +39,7 @@ class PreferenceStore {
     // directory makes an in-memory store that never touches the disk.
     explicit PreferenceStore(std::filesystem::path directory, Reporter reporter = {});
 
+    ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
@@ -52,10 +64,21 @@ class PreferenceStore {
     const std::filesystem::path& filePath() const { return file_; }
     // Whether a change is waiting to be written.
     bool isDirty() const { return dirty_; }
+    // Whether the last attempt to write the file failed (reported already).
+    bool writeFailed() const { return writeFailureReported_; }
+    // Whether this store writes nothing this session (another copy holds the folder, or the
+    // file could neither be read nor kept aside).
+    bool readOnly() const { return writesDisabled_; }
+    // Whether another running copy of the game holds the save folder.
+    bool sharedWithAnotherCopy() const { return sharedWithAnotherCopy_; }
+    // The one short message the player should see about the saved progress (a damaged file
+    // set aside, an unreadable file, another copy running), or "" when all is well.
+    const std::string& playerNotice() const { return playerNotice_; }
 
   private:
     void load();
     void moveAside(const std::string& problem);
+    void removeLeftovers();
     bool write();
     void report(const std::string& message) const;
 
@@ -69,8 +92,12 @@ class PreferenceStore {
     bool holdRetry_ = false;
     // A failing disk is reported once, until a write succeeds again.
     bool writeFailureReported_ = false;
-    // Set when a damaged file could not be moved aside: writing would destroy it.
+    // Set when writing would destroy progress (a file that could not be read or moved aside)
+    // or race another copy of the game.
     bool writesDisabled_ = false;
+    bool sharedWithAnotherCopy_ = false;
+    std::unique_ptr<SaveFolderLock> lock_;
+    std::string playerNotice_;
 };
 
 }  // namespace engine

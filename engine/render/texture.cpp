@@ -3,13 +3,19 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 
+#include "engine/core/file_io.h"
 #include "engine/core/large_buffer.h"
 #include "engine/core/runtime.h"
 
 namespace engine {
+
+namespace {
+// The longest side of a picture the game loads (a 1080p screen is 1920 wide; sheets are far
+// smaller); the pixel count is held to a quarter of the square of it.
+constexpr int kMaxImageSide = 16384;
+}  // namespace
 
 Texture::Texture(int width, int height)
     : width_(std::max(0, width)),
@@ -33,15 +39,27 @@ void Texture::setPixel(int x, int y, Argb value) {
 }
 
 std::shared_ptr<Texture> Texture::loadPng(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open the image file";
+    std::string bytes;
+    if (auto failed = files::readLimited(file, files::kImageLimit, bytes)) {
+        error = file.string() + (failed->failure == files::ReadFailure::TooLarge
+                                     ? ": too large for an image (" + failed->reason + ")"
+                                     : ": cannot open the image file (" + failed->reason + ")");
         return nullptr;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const int size = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
-    unsigned char* rgba =
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    // The header is checked before decoding: a few bytes can claim a picture of gigabytes.
+    if (stbi_info_from_memory(data, size, &w, &h, &channels) &&
+        (w > kMaxImageSide || h > kMaxImageSide ||
+         std::int64_t{w} * h > std::int64_t{kMaxImageSide} * kMaxImageSide / 4)) {
+        error = file.string() + ": a picture of " + std::to_string(w) + "x" + std::to_string(h) +
+                " pixels is larger than the game draws (at most " + std::to_string(kMaxImageSide) +
+                " pixels a side and " + std::to_string(kMaxImageSide / 2) + "x" +
+                std::to_string(kMaxImageSide / 2) + " in all)";
+        return nullptr;
+    }
+    unsigned char* rgba = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
     if (!rgba) {
         error = file.string() + ": not a readable image (" + stbi_failure_reason() + ")";
         return nullptr;
@@ -69,8 +87,18 @@ bool Texture::savePng(const std::filesystem::path& file, std::string& error) con
         rgba[i * 4 + 2] = static_cast<unsigned char>(argbB(p));
         rgba[i * 4 + 3] = static_cast<unsigned char>(argbA(p));
     }
-    if (!stbi_write_png(file.string().c_str(), width_, height_, 4, rgba.data(), width_ * 4)) {
-        error = file.string() + ": cannot write the PNG file";
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, width_, height_, 4, rgba.data(), width_ * 4)) {
+        error = file.string() + ": cannot encode the PNG picture";
+        return false;
+    }
+    // Written whole or not at all: a full disk leaves no cut picture behind.
+    if (auto failed = files::writeAtomically(file, png)) {
+        error = file.string() + ": cannot write the PNG file (" + *failed + ")";
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
@@ -22,43 +23,6 @@ namespace engine {
 
 namespace {
 constexpr int kFormat = 1;
-
-std::string errnoText(int e) {
-    return std::strerror(e);
-}
-
-// Writes `bytes` to `tmp`, forces it to disk, renames it over `target` and syncs the folder so
-// the rename itself survives a power cut. Returns what failed, if anything.
-std::optional<std::string> writeAtomically(const std::filesystem::path& directory,
-                                           const std::filesystem::path& tmp,
-                                           const std::filesystem::path& target,
-                                           const std::string& bytes) {
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot create " + tmp.string() + ": " + errnoText(errno);
-    auto fail = [&](const char* step) {
-        std::string message = std::string(step) + " " + tmp.string() + ": " + errnoText(errno);
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        return message;
-    };
-    for (std::size_t done = 0; done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail("cannot write");
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail("cannot flush");
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return fail("cannot close");
-    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail("cannot rename");
-    if (int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        // Some file systems refuse to sync a folder; the data itself is safe by then.
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return std::nullopt;
-}
 
 // A number that came from a float (a slider's 0.8f) is written as the float reads (0.8), not
 // with the digits of its double (0.800000011920929); it reads back as the same float.
@@ -80,13 +44,19 @@ std::filesystem::path withSuffix(const std::filesystem::path& file, const std::s
 }
 }  // namespace
 
-SettingsStore::SettingsStore(std::filesystem::path directory)
+SettingsStore::SettingsStore(std::filesystem::path directory, bool readOnly)
     : directory_(std::move(directory)),
-      file_(directory_.empty() ? std::filesystem::path() : directory_ / kFileName) {
+      file_(directory_.empty() ? std::filesystem::path() : directory_ / kFileName),
+      writesDisabled_(readOnly) {
     if (directory_.empty()) return;
-    std::error_code ec;
-    // A leftover of a write cut short before its rename; the file itself is intact.
-    std::filesystem::remove(withSuffix(file_, ".tmp"), ec);
+    if (!readOnly) {
+        // Leftovers of writes cut short before their rename; the file itself is intact, and no
+        // other copy writes this folder while this one may.
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end;
+             it.increment(ec))
+            if (files::isTemporaryOf(file_, it->path())) std::filesystem::remove(it->path(), ec);
+    }
     load();
 }
 
@@ -189,15 +159,23 @@ void SettingsStore::load() {
     std::error_code ec;
     if (std::filesystem::symlink_status(file_, ec).type() == std::filesystem::file_type::not_found)
         return;
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        moveAside(file_.string() + ": cannot be read");
+    std::string text;
+    if (auto failed = files::readLimited(file_, files::kSaveFileLimit, text)) {
+        if (failed->failure == files::ReadFailure::TooLarge) {
+            moveAside(file_.string() + ": " + failed->reason + ", too large for a settings file");
+        } else if (failed->failure == files::ReadFailure::Unreadable) {
+            // Not damaged: the player's choices may be fine, only out of reach.
+            writesDisabled_ = true;
+            log::warning(file_.string() + ": cannot be read (" + failed->reason +
+                         "); it is left as it is, the default options and controls are used "
+                         "and nothing is saved this session");
+            playerNotice_ = "Settings cannot be read (" + failed->reason +
+                            "): using the defaults, and nothing is saved.";
+        }
         return;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
     std::string error;
-    if (!parse(ss.str(), error)) moveAside(error);
+    if (!parse(text, error)) moveAside(error);
 }
 
 bool SettingsStore::parse(const std::string& text, std::string& error) {
@@ -266,10 +244,12 @@ void SettingsStore::moveAside(const std::string& problem) {
         log::warning(problem + "; it could not be kept aside (" + ec.message() +
                      "), so the default options and controls are used and nothing is saved "
                      "this session");
+        playerNotice_ = "Settings are damaged: using the defaults, and nothing is saved.";
         return;
     }
     log::warning(problem + "; kept it as " + aside.string() +
                  " and using the default options and controls");
+    playerNotice_ = "Settings were damaged and have been set aside: using the defaults.";
 }
 
 bool SettingsStore::write() {
@@ -293,7 +273,7 @@ bool SettingsStore::write() {
 
     std::error_code ec;
     std::filesystem::create_directories(directory_, ec);
-    auto error = writeAtomically(directory_, withSuffix(file_, ".tmp"), file_, doc.dump(2) + "\n");
+    auto error = files::writeAtomically(file_, doc.dump(2) + "\n");
     if (error) {
         if (!writeFailureReported_)
             log::warning("cannot save the settings to " + file_.string() + ": " + *error);

@@ -10,11 +10,14 @@
 // Options are numbers or flags by name; "controls" holds whole actions in the bindings file's
 // form (see bindings.h), laid over the shipped actions of the same name and kind.
 //
-// Every change is written at the end of its frame, atomically: to "settings.json.tmp",
-// flushed to disk, then renamed over the file, so a crash leaves the old or the new file. A
-// file that cannot be read is reported once (a warning naming the file and the place), kept
-// aside as "settings.json.damaged-<n>", and the defaults are used; if it cannot be kept aside,
-// nothing is written this session so it is never overwritten.
+// Every change is written at the end of its frame, atomically: to a temporary file of this
+// process, flushed to disk, then renamed over the file, so a crash leaves the old or the new
+// file. A damaged file (bad JSON, a wrong field, larger than a save file can be) is reported
+// once (a warning naming the file and the place), kept aside as "settings.json.damaged-<n>",
+// and the defaults are used; if it cannot be kept aside, nothing is written this session so it
+// is never overwritten. A file that exists but cannot be read (permission) is not damaged: it
+// is left as it is, reported once, and nothing is written this session. Either case leaves one
+// short message for the player (playerNotice).
 #pragma once
 
 #include <filesystem>
@@ -38,8 +41,9 @@ class SettingsStore : public Service {
     static constexpr const char* kLanguage = "language";
 
     /// Reads the settings file of `directory` (none yet: every default); an empty directory
-    /// keeps everything in memory.
-    explicit SettingsStore(std::filesystem::path directory);
+    /// keeps everything in memory. A read-only store (another copy of the game holds the
+    /// folder) reads the file but never writes it.
+    explicit SettingsStore(std::filesystem::path directory, bool readOnly = false);
     ~SettingsStore() override;
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -82,6 +86,10 @@ class SettingsStore : public Service {
     const std::filesystem::path& filePath() const { return file_; }
     /// True while a change waits to be written.
     bool isDirty() const { return dirty_; }
+    /// True when the last attempt to write the file failed (reported already).
+    bool writeFailed() const { return writeFailureReported_; }
+    /// The one short message the player should see about the settings file, or "".
+    const std::string& playerNotice() const { return playerNotice_; }
 
   private:
     using Value = std::variant<bool, double, std::string>;
@@ -97,7 +105,8 @@ class SettingsStore : public Service {
     bool dirty_ = false;
     bool holdRetry_ = false;  // a failed write waits for the next change or save
     bool writeFailureReported_ = false;
-    bool writesDisabled_ = false;  // a damaged file could not be kept aside
+    bool writesDisabled_ = false;  // read-only, or a bad file could not be read or kept aside
+    std::string playerNotice_;
     mutable std::set<std::string> wrongTypeReported_;
 };
 

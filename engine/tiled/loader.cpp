@@ -18,7 +18,8 @@ constexpr int kMaxGroupDepth = 64;
 
 class MapReader {
   public:
-    explicit MapReader(const std::string& path) : source_(sourceFor(path)) {}
+    MapReader(const std::string& path, const std::filesystem::path& root)
+        : source_(sourceFor(path, root)) {}
 
     Map read(json& doc) {
         const Place at{&source_, ""};
@@ -286,11 +287,11 @@ class MapReader {
 }  // namespace
 
 std::optional<Map> loadMapFromString(std::string_view text, const std::string& path,
-                                     std::string& error) {
+                                     std::string& error, const std::filesystem::path& root) {
     // Everything below reports through exceptions; none may leave this function.
     try {
         json doc = parseJson(text, path);
-        MapReader reader(path);
+        MapReader reader(path, root);
         return reader.read(doc);
     } catch (const LoadError& e) {
         error = e.what();
@@ -302,14 +303,15 @@ std::optional<Map> loadMapFromString(std::string_view text, const std::string& p
     return std::nullopt;
 }
 
-std::optional<Map> loadMap(const std::string& path, std::string& error) {
+std::optional<Map> loadMap(const std::string& path, std::string& error,
+                           const std::filesystem::path& root) {
     std::string reason;
     const auto text = readTextFile(path, reason);
     if (!text) {
         error = path + ": cannot read the map (" + reason + ")";
         return std::nullopt;
     }
-    return loadMapFromString(*text, path, error);
+    return loadMapFromString(*text, path, error, root);
 }
 
 }  // namespace engine::tiled

@@ -8,6 +8,7 @@
 // Nested layers are named by their path of group names ("SceneMaps/Tilemaps_16x/Ground").
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,12 +18,14 @@
 namespace engine::tiled {
 
 /// Loads a map file and the tileset files it names (relative to the map's folder); on failure
-/// returns nullopt and sets `error`.
-std::optional<Map> loadMap(const std::string& path, std::string& error);
+/// returns nullopt and sets `error`. With a `root`, every path in the map and its tilesets
+/// (tilesets, images, file properties) must resolve inside that folder.
+std::optional<Map> loadMap(const std::string& path, std::string& error,
+                           const std::filesystem::path& root = {});
 
 /// Parses map text as if it had been read from `path`: messages name that path, and external
-/// tilesets and relative paths are resolved against its folder.
+/// tilesets and relative paths are resolved against its folder (and held inside `root`).
 std::optional<Map> loadMapFromString(std::string_view text, const std::string& path,
-                                     std::string& error);
+                                     std::string& error, const std::filesystem::path& root = {});
 
 }  // namespace engine::tiled

@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 
+#include "engine/core/file_io.h"
+
 namespace engine::tiled::reading {
 
 namespace {
@@ -90,8 +92,8 @@ PropertyType propertyTypeFrom(const std::string& name, const Place& at) {
 
 }  // namespace
 
-Source sourceFor(const std::string& path) {
-    return {path, std::filesystem::path(path).parent_path()};
+Source sourceFor(const std::string& path, const std::filesystem::path& root) {
+    return {path, std::filesystem::path(path).parent_path(), root};
 }
 
 void Place::fail(const std::string& what) const {
@@ -127,18 +129,9 @@ json parseJson(std::string_view text, const std::string& name) {
 }
 
 std::optional<std::string> readTextFile(const std::string& path, std::string& reason) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) {
-        reason = std::strerror(errno);
-        return std::nullopt;
-    }
     std::string text;
-    char buffer[1 << 16];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
-    if (std::ferror(file.get())) {
-        reason = std::strerror(errno);
+    if (auto failed = files::readLimited(path, files::kTextContentLimit, text)) {
+        reason = failed->reason;
         return std::nullopt;
     }
     return text;
@@ -150,7 +143,16 @@ std::string resolvePath(const Place& at, const std::string& written) {
         at.fail("path " + inQuotes(written) + " holds a NUL");
     std::filesystem::path path(written);
     if (path.is_relative() && at.source) path = at.source->folder / path;
-    return path.lexically_normal().generic_string();
+    path = path.lexically_normal();
+    if (at.source && !at.source->root.empty()) {
+        std::error_code ec;
+        const auto root = std::filesystem::absolute(at.source->root, ec).lexically_normal();
+        const auto full = std::filesystem::absolute(path, ec).lexically_normal();
+        const auto inside = full.lexically_relative(root);
+        if (inside.empty() || *inside.begin() == "..")
+            at.fail("path " + inQuotes(written) + " leaves the content folder");
+    }
+    return path.generic_string();
 }
 
 const json* member(const json& object, const char* key) {

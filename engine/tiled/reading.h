@@ -21,14 +21,17 @@ struct LoadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/// A file being read: its name for messages and the folder its relative paths start from.
+/// A file being read: its name for messages, the folder its relative paths start from and the
+/// folder every path in it must stay inside (empty: anywhere).
 struct Source {
     std::string name;
     std::filesystem::path folder;
+    std::filesystem::path root;
 };
 
-/// Makes the source for a file path: relative paths in it resolve against its folder.
-Source sourceFor(const std::string& path);
+/// Makes the source for a file path: relative paths in it resolve against its folder and must
+/// stay inside `root` (when given).
+Source sourceFor(const std::string& path, const std::filesystem::path& root = {});
 
 /// A place in a file ("layer \"Ground\"", "object 17 \"Key\"") that messages name.
 struct Place {
@@ -47,10 +50,12 @@ std::string inQuotes(std::string_view name);
 /// Parses JSON text, rejecting malformed text (with line and column) and absurd nesting.
 json parseJson(std::string_view text, const std::string& name);
 
-/// Reads a whole file; on failure returns nullopt and sets `reason`.
+/// Reads a whole file of at most a content file's size; on failure returns nullopt and sets
+/// `reason`.
 std::optional<std::string> readTextFile(const std::string& path, std::string& reason);
 
-/// Resolves a path written in a file against that file's folder (see map.h); "" stays "".
+/// Resolves a path written in a file against that file's folder (see map.h); "" stays "". A
+/// path that leaves the source's root fails, naming the file, the place and the path.
 std::string resolvePath(const Place& at, const std::string& written);
 
 // Checked field access: `fallback` is used when the field is absent; without one a missing

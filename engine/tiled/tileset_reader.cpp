@@ -127,7 +127,7 @@ Tileset readTilesetEntry(json& entry, size_t index, const Source& map) {
         std::string reason;
         const auto text = readTextFile(path, reason);
         if (!text) at.fail("cannot read tileset file " + inQuotes(path) + " (" + reason + ")");
-        const Source file = sourceFor(path);
+        const Source file = sourceFor(path, map.root);
         json doc = parseJson(*text, file.name);
         tileset = readTilesetBody(doc, Place{&file, ""});
         tileset.sourcePath = path;

@@ -6,25 +6,19 @@
 set -u
 root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
 cd "$root" || exit 2
-status=0
-report() { echo "$1: $2"; status=1; }
+sources=(--include='*.h' --include='*.cpp')
+include='^[[:space:]]*#[[:space:]]*include[[:space:]]*'
 
 # The engine sees only itself and outside libraries: a quoted include names an engine/ header.
-while IFS=: read -r file line text; do
-    inc=$(sed -n 's/.*#include *"\([^"]*\)".*/\1/p' <<<"$text")
-    [ -z "$inc" ] && continue
-    case "$inc" in engine/*) ;; *) report "$file:$line" "the engine includes \"$inc\" from a higher layer" ;; esac
-done < <(grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include' engine)
-
+upward=$(grep -rnE "${sources[@]}" "${include}\"" engine | grep -vE ':[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*"engine/' |
+    sed 's/^\([^:]*:[0-9]*\):.*include *\(.*\)/\1: the engine includes \2 from a higher layer/')
 # The game's code sees the engine and itself, never the executable, SDL or Box2D.
-while IFS=: read -r file line text; do
-    if grep -qE '#[[:space:]]*include[[:space:]]*[<"](SDL[^>"]*|box2d/[^>"]*)[>"]' <<<"$text"; then
-        report "$file:$line" "the game's code includes a platform library ($(sed 's/.*include *//' <<<"$text"))"
-    fi
-    if grep -qE '#[[:space:]]*include[[:space:]]*"app/' <<<"$text"; then
-        report "$file:$line" "the game's code includes the executable's $(sed 's/.*include *//' <<<"$text")"
-    fi
-done < <(grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include' Scripts)
+platform=$(grep -rnE "${sources[@]}" "${include}[<\"](SDL[^>\"]*|box2d/[^>\"]*|app/[^>\"]*)[>\"]" Scripts |
+    sed 's/^\([^:]*:[0-9]*\):.*include *\(.*\)/\1: the game'"'"'s code includes \2 (SDL, Box2D and the executable are out of its reach)/')
 
-[ $status -eq 0 ] && echo "layers: every include runs downward"
-exit $status
+if [ -n "$upward$platform" ]; then
+    [ -n "$upward" ] && printf '%s\n' "$upward"
+    [ -n "$platform" ] && printf '%s\n' "$platform"
+    exit 1
+fi
+echo "layers: every include runs downward"

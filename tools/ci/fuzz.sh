@@ -5,14 +5,15 @@
 # did it is kept in build-fuzz/findings/<target>/ and the target's log in build-fuzz/logs/.
 #
 #   tools/ci/fuzz.sh [target...]        default: every target
-#   FUZZ_SECONDS=20   time per target      FUZZ_JOBS=<cores>   targets run side by side
+#   FUZZ_SECONDS=18   time per target      FUZZ_JOBS=<cores>   targets run side by side
 #
 # A finding becomes a regression test: copy the input to tests/fixtures/regressions/ and add a
 # test that loads it and expects a clean error (see tests/*/reliability/).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-seconds="${FUZZ_SECONDS:-20}"
+# 18 s a target keeps the whole run at what it was before the command-line target joined.
+seconds="${FUZZ_SECONDS:-18}"
 jobs="${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 cxx="${FUZZ_CXX:-$(command -v clang++-14 || command -v clang++ || true)}"
 cc="${FUZZ_CC:-$(command -v clang-14 || command -v clang || true)}"

@@ -3,12 +3,13 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
+#include "engine/core/file_io.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_loader.h"
 
@@ -178,15 +179,13 @@ std::shared_ptr<PlayerData> engine::AssetLoader<PlayerData>::load(Runtime&,
                                                                   const std::filesystem::path& file,
                                                                   const std::string& name,
                                                                   std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = name + ": cannot be read (no such file?)";
+    std::string text;
+    if (auto failed = engine::files::readLimited(file, engine::files::kTextContentLimit, text)) {
+        error = name + ": cannot be read (" + failed->reason + ")";
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     Json doc;
-    if (!SceneLoader::parseJson(text.str(), name, doc, error)) return nullptr;
+    if (!SceneLoader::parseJson(text, name, doc, error)) return nullptr;
     auto data = std::make_shared<PlayerData>();
     data->assetPath = name;
     if (!PlayerData::fromJson(doc, name, *data, error)) return nullptr;

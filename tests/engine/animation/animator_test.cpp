@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "engine/animation/animation_system.h"
@@ -408,6 +409,28 @@ TEST(AnimatorSetUp, WithoutTheServiceTheAnimatorSaysSoAndStaysStill) {
     EXPECT_EQ(a->currentStateName(), "");
     EXPECT_EQ(a->parameterCount(), 0);
     t.frames(2);
+}
+
+// Twenty objects playing one broken controller file: the file is read once and its fault is
+// one error, not twenty.
+TEST(AnimatorSetUp, OneBrokenControllerIsOneErrorHoweverManyPlayIt) {
+    TestRuntime t;
+    t.rt.addService(std::make_unique<AnimationSystem>(t.rt));
+    std::ofstream(t.saves.path() / "broken.controller.json") << "{ not json";
+    LogCapture log;
+    for (int i = 0; i < 20; ++i) {
+        auto* a = t.rt.createObject("Flag" + std::to_string(i))->addComponent<Animator>();
+        EXPECT_FALSE(a->setController("broken.controller.json"));
+    }
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.contains("broken.controller.json", LogLevel::Error));
+    // Once the cache lets go of what failed, the file is read again (it may have been mended).
+    std::string first, second;
+    EXPECT_FALSE(t.rt.assets().get<AnimatorController>("broken.controller.json", first));
+    std::ofstream(t.saves.path() / "broken.controller.json", std::ios::trunc) << "[]";
+    t.rt.assets().releaseUnused();
+    EXPECT_FALSE(t.rt.assets().get<AnimatorController>("broken.controller.json", second));
+    EXPECT_NE(first, second);
 }
 
 }  // namespace

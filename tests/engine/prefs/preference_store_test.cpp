@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -259,15 +260,20 @@ TEST_F(PreferenceStoreTest, SecondDamagedFileDoesNotReplaceTheFirst) {
     EXPECT_EQ(readFile(damaged(2)), "newer damage");
 }
 
-TEST_F(PreferenceStoreTest, UnreadableFileIsKeptAside) {
+TEST_F(PreferenceStoreTest, UnreadableFileIsLeftAsItIsAndNeverOverwritten) {
     fs::create_directory(file());  // a folder where the file should be cannot be read
+    writeFile(file() / "inside", "kept");
     PreferenceStore store = open();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports.front().find("cannot be read"), std::string::npos) << reports.front();
-    EXPECT_TRUE(fs::is_directory(damaged(1)));
+    EXPECT_NE(reports.front().find("no progress is saved"), std::string::npos) << reports.front();
+    EXPECT_FALSE(fs::exists(damaged(1))) << "an unreadable file is not damaged";
+    EXPECT_TRUE(store.readOnly());
+    EXPECT_NE(store.playerNotice().find("cannot be read"), std::string::npos);
     store.setInt("coins", 1);
     store.save();
-    EXPECT_EQ(open().getInt("coins", 0), 1);
+    EXPECT_EQ(readFile(file() / "inside"), "kept");
+    EXPECT_EQ(reports.size(), 1u) << "the refused writes are not reported again";
 }
 
 TEST_F(PreferenceStoreTest, StaleTemporaryFileIsIgnored) {
@@ -290,9 +296,9 @@ TEST_F(PreferenceStoreTest, StaleTemporaryFileIsIgnored) {
 
 TEST_F(PreferenceStoreTest, FailedWriteIsReportedOnceAndRetriedOnTheNextChange) {
     PreferenceStore store = open();
-    fs::path tmp = file();
-    tmp += ".tmp";
-    fs::create_directory(tmp);  // the temporary file cannot be created
+    const fs::path blocker = file();
+    fs::create_directory(blocker);  // the new file cannot be renamed over a folder
+    writeFile(blocker / "inside", "");
     store.setInt("coins", 1);
     store.flushIfDirty();
     ASSERT_EQ(reports.size(), 1u);
@@ -302,7 +308,7 @@ TEST_F(PreferenceStoreTest, FailedWriteIsReportedOnceAndRetriedOnTheNextChange) 
     store.flushIfDirty();
     EXPECT_EQ(reports.size(), 1u) << "a failing disk is reported once";
 
-    fs::remove(tmp);
+    fs::remove_all(blocker);
     store.flushIfDirty();
     EXPECT_FALSE(fs::exists(file())) << "no retry every frame without a change";
     store.save();
@@ -359,6 +365,97 @@ TEST_F(PreferenceStoreTest, KilledWriterLeavesOldOrNewFile) {
     EXPECT_GT(previous, 0) << "the child should have completed some writes";
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos);
+}
+
+// Every way the file can be wrong, and what the player is told once: a damaged file is set
+// aside and the game starts afresh; a file out of reach is left alone and never overwritten.
+TEST_F(PreferenceStoreTest, EachFileProblemLeavesOneNoticeForThePlayer) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* notice;  // in playerNotice()
+        bool setAside;
+        bool writes;
+    };
+    const std::vector<Case> cases = {
+        {"no file yet", [](const fs::path&) {}, "", false, true},
+        {"bad text", [](const fs::path& f) { writeFile(f, "garbage"); }, "set aside", true, true},
+        {"larger than a save file can be",
+         [](const fs::path& f) { writeFile(f, std::string(2 << 20, 'x')); }, "set aside", true,
+         true},
+        {"a folder in its place",
+         [](const fs::path& f) {
+             fs::create_directory(f);
+             writeFile(f / "inside", "kept");
+         },
+         "cannot be read", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        reports.clear();
+        c.make(file());
+        PreferenceStore store = open();
+        EXPECT_EQ(reports.size(), std::string(c.notice).empty() ? 0u : 1u);
+        if (std::string(c.notice).empty())
+            EXPECT_EQ(store.playerNotice(), "");
+        else
+            EXPECT_NE(store.playerNotice().find(c.notice), std::string::npos)
+                << store.playerNotice();
+        EXPECT_EQ(fs::exists(damaged(1)), c.setAside);
+        EXPECT_EQ(store.readOnly(), !c.writes);
+        store.setInt("coins", 5);
+        store.save();
+        EXPECT_EQ(fs::is_regular_file(file()) && PreferenceStore(dir).getInt("coins", 0) == 5,
+                  c.writes);
+    }
+}
+
+// A second copy of the game on the same save folder: it sees the progress, says once that it
+// saves none, and writes nothing while the first copy runs.
+TEST_F(PreferenceStoreTest, ASecondCopyOnTheFolderReadsButNeverWrites) {
+    {
+        PreferenceStore first = open();
+        first.setInt("coins", 3);
+        first.save();
+    }
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The first copy: holds the folder until told to go.
+        PreferenceStore store(dir);
+        char c = store.readOnly() ? 'r' : 'w';
+        (void)!write(toParent[1], &c, 1);
+        (void)!read(toChild[0], &c, 1);
+        _exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(read(toParent[0], &held, 1), 1);
+    EXPECT_EQ(held, 'w') << "the first copy may write";
+    {
+        PreferenceStore second = open();
+        EXPECT_TRUE(second.sharedWithAnotherCopy());
+        EXPECT_TRUE(second.readOnly());
+        EXPECT_EQ(second.getInt("coins", 0), 3);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports.front().find("another copy"), std::string::npos) << reports.front();
+        EXPECT_NE(second.playerNotice().find("Another copy"), std::string::npos);
+        second.setInt("coins", 9);
+        second.save();
+        EXPECT_EQ(reports.size(), 1u);
+    }
+    char go = 'g';
+    ASSERT_EQ(write(toChild[1], &go, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(PreferenceStore(dir).getInt("coins", 0), 3) << "the second copy wrote nothing";
+    PreferenceStore after = open();
+    EXPECT_FALSE(after.readOnly()) << "the folder is free once the first copy is gone";
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
 }
 
 }  // namespace

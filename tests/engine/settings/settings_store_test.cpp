@@ -142,6 +142,52 @@ TEST(SettingsStore, ADamagedFileGivesOneWarningIsKeptAsideAndLeavesTheDefaults) 
     }
 }
 
+// A file that cannot be read and a folder another copy of the game writes: the player's file
+// is left as it is and never written over; a file past the size of a settings file is damaged.
+TEST(SettingsStore, AFileOutOfReachOrAReadOnlyStoreIsNeverWritten) {
+    struct Case {
+        const char* what;
+        enum { Folder, Huge, Sound } file;
+        bool readOnly;       // another copy holds the folder
+        const char* notice;
+        bool setAside;
+    };
+    const Case cases[] = {
+        {"a folder where the file should be", Case::Folder, false, "cannot be read", false},
+        {"a file larger than settings can be", Case::Huge, false, "set aside", true},
+        {"another copy holds the folder", Case::Sound, true, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir dir;
+        const fs::path file = dir.path() / SettingsStore::kFileName;
+        const std::string sound = "{\"format\": 1, \"options\": {\"fullscreen\": false}}";
+        if (c.file == Case::Folder) {
+            fs::create_directory(file);
+            dir.write("settings.json/inside", "kept");
+        } else {
+            dir.write("settings.json", c.file == Case::Huge ? std::string(2 << 20, ' ') : sound);
+        }
+        LogCapture log;
+        SettingsStore s(dir.path(), c.readOnly);
+        EXPECT_EQ(log.lines().size(), std::string(c.notice).empty() ? 0u : 1u);
+        if (!std::string(c.notice).empty()) {
+            EXPECT_NE(s.playerNotice().find(c.notice), std::string::npos) << s.playerNotice();
+        }
+        EXPECT_EQ(fs::exists(dir.path() / "settings.json.damaged-1"), c.setAside);
+        s.setBool(SettingsStore::kFullscreen, true);
+        s.save();
+        if (c.file == Case::Folder) {
+            EXPECT_EQ(read(file / "inside"), "kept");
+        }
+        if (c.file == Case::Sound) {
+            EXPECT_EQ(read(file), sound);
+        }
+        EXPECT_EQ(SettingsStore(dir.path()).getBool(SettingsStore::kFullscreen, false),
+                  c.setAside);
+    }
+}
+
 TEST(SettingsStore, ASecondDamagedFileIsKeptBesideTheFirst) {
     testing_support::TempDir dir;
     dir.write("settings.json.damaged-1", "old");

@@ -241,6 +241,46 @@ TEST(TiledLoader, ResolvesPathsInTheFrameOfTheMapPath) {
     }
 }
 
+// Every path a map or its tileset writes must stay inside the content root: a map cannot make
+// the game read (or show) any other file of the machine.
+TEST(TiledLoader, PathsThatLeaveTheContentRootAreRefusedWithTheirPlace) {
+    const std::string root = kFixtures;
+    const std::string mapPath = root + "/levels/a.tmj";
+    const struct {
+        const char* what;
+        const char* tilesets;  // the map's "tilesets" list
+        const char* fragment;  // in the error, beside the map's name
+    } cases[] = {
+        {"an external tileset climbing out",
+         R"([{"firstgid": 1, "source": "../../../../etc/passwd.tsj"}])",
+         "tileset \"../../../../etc/passwd.tsj\": path \"../../../../etc/passwd.tsj\" leaves the "
+         "content folder"},
+        {"an external tileset by absolute path", R"([{"firstgid": 1, "source": "/etc/x.tsj"}])",
+         "path \"/etc/x.tsj\" leaves the content folder"},
+        {"an embedded tileset image climbing out",
+         R"([{"firstgid": 1, "name": "t", "tilewidth": 16, "tileheight": 16, "tilecount": 8,
+              "columns": 4, "image": "../../../outside.png", "imagewidth": 64, "imageheight": 32}])",
+         "tileset \"t\": path \"../../../outside.png\" leaves the content folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json doc = baseMap();
+        doc["tilesets"] = json::parse(c.tilesets);
+        std::string error;
+        EXPECT_FALSE(loadMapFromString(doc.dump(), mapPath, error, root));
+        EXPECT_NE(error.find(mapPath), std::string::npos) << error;
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    }
+    // The same reach inside the root is fine, and without a root nothing is held back.
+    json inside = baseMap();
+    inside["tilesets"] = json::parse(R"([{"firstgid": 1, "source": "../tilesets/tiles.tsj"}])");
+    std::string error;
+    EXPECT_TRUE(loadMapFromString(inside.dump(), mapPath, error, root)) << error;
+    json outside = baseMap();
+    outside["tilesets"][0]["image"] = "../../../outside.png";
+    EXPECT_TRUE(loadMapFromString(outside.dump(), mapPath, error)) << error;
+}
+
 // --- broken maps -------------------------------------------------------------------------------
 
 struct BrokenCase {

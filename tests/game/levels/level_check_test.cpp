@@ -133,6 +133,17 @@ TEST(LevelCheck, EachBreachOfTheContractIsNamed) {
          "offered ratios"},
         {"no collectible", [](json& d) { object(d, "Gem")["components"].erase(3); },
          "a level has one collectible (LevelCollection), found 0"},
+        {"no valid ratio",
+         [](json& d) {
+             object(d, "GameController")["components"][0]["avaliableResolutionRatios"] = {3, 5};
+         },
+         "GameController.avaliableResolutionRatios offers no ratio (1, 2, 4, 8 or 16)"},
+        {"player spawn far outside the maps",
+         [](json& d) { object(d, "Player")["transform"]["position"] = {1, -400}; },
+         "object \"Player\": stands at (1, -400), far outside the level's maps"},
+        {"element far outside the maps",
+         [](json& d) { object(d, "Gate")["transform"]["position"] = {900, 2.5}; },
+         "object \"Gate\": stands at (900, 2.5), far outside the level's maps"},
     };
     for (const Case& k : cases) {
         BrokenCopy copy(k.edit);
@@ -141,5 +152,36 @@ TEST(LevelCheck, EachBreachOfTheContractIsNamed) {
         EXPECT_GE(c.run(), 2) << k.what << "\n" << c.report.str();
         EXPECT_NE(c.report.str().find(k.expected), std::string::npos) << k.what << "\n"
                                                                       << c.report.str();
+    }
+}
+
+// The same impossible levels, loaded to be played: the level says what is wrong as it loads.
+TEST(LevelLoad, AnImpossibleLevelSaysSoOnceAsItLoads) {
+    struct Case {
+        const char* what;
+        std::function<void(json&)> edit;
+        const char* expected;
+    } cases[] = {
+        {"no valid ratio",
+         [](json& d) {
+             object(d, "GameController")["components"][0]["avaliableResolutionRatios"] = {0, 3};
+         },
+         "avaliableResolutionRatios offers no ratio (1, 2, 4, 8 or 16)"},
+        {"player spawn far outside the maps",
+         [](json& d) { object(d, "Player")["transform"]["position"] = {-300, 2}; },
+         "Level1: \"Player\" stands at (-300, 2), far outside the level's maps"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        BrokenCopy copy(k.edit);
+        Checker c(copy.dir.path());
+        engine::LogCapture log;
+        ASSERT_TRUE(c.rt.scenes().loadNow("Level1"));
+        for (int i = 0; i < 3; ++i) c.rt.runFrame(1.0 / 60.0);
+        int matching = 0;
+        for (const auto& l : log.lines())
+            if (l.level == engine::LogLevel::Error && l.text.find(k.expected) != std::string::npos)
+                ++matching;
+        EXPECT_EQ(matching, 1);
     }
 }

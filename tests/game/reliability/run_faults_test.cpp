@@ -1,0 +1,212 @@
+// The real game, started with inputs and outputs that fail: every output is checked to its
+// close (exit status 3, one message, nothing cut left behind), errors are printed once and on
+// stderr, and every scene of the build list starts on its own without an error.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFlows = fs::path(RESOLUTE_FIXTURES) / "flows";
+const fs::path kShipped = fs::path(RESOLUTE_SOURCE_DIR) / "content";
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int count(const std::string& text, const std::string& fragment) {
+    int n = 0;
+    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+        ++n;
+    return n;
+}
+
+class RunFaults : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "resolute-faults-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the game headless on `content` with a save folder of this test, stdout and stderr
+    // kept apart.
+    Outcome run(std::vector<std::string> args, const fs::path& content = kFlows) {
+        std::vector<std::string> all = {RESOLUTE_BINARY,  "--headless", "--content",
+                                        content.string(), "--save-dir", (dir / "save").string()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const fs::path out = dir / "stdout", err = dir / "stderr";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, STDOUT_FILENO);
+            dup2(e, STDERR_FILENO);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        Outcome r;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            r.status = WEXITSTATUS(status);
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    fs::path dir;
+};
+
+// Each output of a run aimed where it cannot be written: a folder that does not exist, a place
+// below a plain file, a full disk.
+TEST_F(RunFaults, AnOutputThatCannotBeWrittenEndsTheRunWithStatus3AndOneMessage) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // "@" stands for the test's folder
+        const char* fragment;           // in the one error line
+    };
+    const std::vector<Case> cases = {
+        {"screenshot in a missing folder", {"--screenshot", "@/missing/shot.png"}, "shot.png"},
+        {"screenshot below a file", {"--screenshot", "@/plain/shot.png"}, "shot.png"},
+        {"trace on a full disk", {"--trace", "/dev/full"}, "/dev/full: cannot write"},
+        {"recording on a full disk", {"--record", "/dev/full"}, "/dev/full: cannot write"},
+    };
+    std::ofstream(dir / "plain") << "a file, not a folder";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--scene", "FloorLevel", "--frames", "20"};
+        for (std::string a : c.args) {
+            if (a.starts_with("@")) a = dir.string() + a.substr(1);
+            args.push_back(a);
+        }
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(count(r.err, "[error]"), 1) << r.err;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << "a cut temporary file is left: " << entry.path();
+}
+
+TEST_F(RunFaults, AWrittenOutputEndsTheRunWithStatus0) {
+    const Outcome r = run({"--scene", "FloorLevel", "--frames", "5", "--screenshot",
+                           (dir / "shot.png").string(), "--trace", (dir / "t.jsonl").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(fs::file_size(dir / "shot.png"), 100u);
+    EXPECT_NE(slurp(dir / "t.jsonl").find("\"ev\":\"scene\""), std::string::npos);
+}
+
+// A refused start prints its reason once, on stderr, with nothing on stdout.
+TEST_F(RunFaults, AStartErrorIsPrintedOnceOnStderr) {
+    fs::copy(kFlows, dir / "content", fs::copy_options::recursive);
+    std::ofstream(dir / "content/scenes/FloorLevel.json")
+        << R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "Nope"}]}]})";
+    std::ofstream(dir / "endless.replay") << "0 jump down\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* fragment;
+    };
+    const std::vector<Case> cases = {
+        {"a broken scene", {"--scene", "FloorLevel"}, "unknown component type \"Nope\""},
+        {"a scene not in the build list", {"--scene", "Nowhere"}, "\"Nowhere\" is not in the"},
+        {"a replay without end",
+         {"--scene", "RatioLevel", "--replay", "/dev/zero"},
+         "/dev/zero: too large for a replay"},
+        {"a replay frame past the last",
+         {"--scene", "RatioLevel", "--replay", "@"},
+         "is not a whole number from 0 to 16777215"},
+        {"a recording over its own replay",
+         {"--scene", "RatioLevel", "--replay", "x.replay", "--record", "./x.replay"},
+         "--replay and --record name the same file"},
+        {"a frame count past the largest", {"--frames", "2000000000"}, "a frame count from 0"},
+    };
+    std::ofstream(dir / "far.replay") << "2147483600 quit\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        for (auto& a : args)
+            if (a == "@") a = (dir / "far.replay").string();
+        const Outcome r = run(args, dir / "content");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(count(r.err, c.fragment), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// A level whose map reaches a broken or a forbidden file: one error that names the map, the
+// tileset and the file, and the game does not start.
+TEST_F(RunFaults, AMapsBadFileIsNamedWithItsTileset) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> breakIt;
+        const char* fragment;
+    };
+    const std::vector<Case> cases = {
+        {"a tileset image that is no picture",
+         [](const fs::path& c) { std::ofstream(c / "levels/tilesets/meadow_8x.png") << "junk"; },
+         "tileset \"meadow_8x\" (levels/tilesets/meadow_8x.tsj): image "
+         "levels/tilesets/meadow_8x.png: not a readable image"},
+        {"a tileset outside the content folder",
+         [](const fs::path& c) {
+             std::ifstream in(c / "levels/floor.tmj");
+             std::string map{std::istreambuf_iterator<char>(in), {}};
+             const std::string from = "tilesets/meadow_8x.tsj";
+             map.replace(map.find(from), from.size(), "../../../../../../etc/passwd.tsj");
+             std::ofstream(c / "levels/floor.tmj") << map;
+         },
+         "leaves the content folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path content = dir / "content";
+        fs::remove_all(content);
+        fs::copy(kFlows, content, fs::copy_options::recursive);
+        c.breakIt(content);
+        const Outcome r = run({"--scene", "FloorLevel", "--frames", "2"}, content);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(count(r.err, c.fragment), 1) << r.err;
+        EXPECT_NE(r.err.find("levels/floor.tmj"), std::string::npos) << r.err;
+    }
+}
+
+// A scene the game usually reaches through earlier ones, started on its own: what it needs of
+// them (the screen capturer, the sound manager) is there and nothing is logged as an error.
+TEST_F(RunFaults, EveryFrontEndSceneStartsOnItsOwn) {
+    for (const char* scene : {"StartScene", "ChooseLevelScene", "ComicScene", "Level31"}) {
+        SCOPED_TRACE(scene);
+        const fs::path trace = dir / (std::string(scene) + ".jsonl");
+        const Outcome r =
+            run({"--scene", scene, "--frames", "90", "--trace", trace.string()}, kShipped);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(trace).find("\"level\":\"error\""), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -30,13 +30,12 @@ const fs::path kContent = fs::path(RESOLUTE_SOURCE_DIR) / "content";
 const std::vector<std::string> kSmallFrame = {"--width", "320", "--height", "180"};
 // A headless run ends this long after its replay's last line, ample for the exit and its wipe.
 constexpr int kTail = 600;
+// Frames of the longest scene wipe (1920 canvas units at 20 a step, a step every 0.02 s).
+constexpr int kLongestWipe = 240;
 // The physics step is 0.02 s and a frame 1/60 s, so steps fall on the same frames every six
 // frames: a level played inside the whole game starts its solution on such a frame, as it does
 // when it is the first scene.
 constexpr int kStepCycle = 6;
-// Frames a level played alone runs past its replay's last line: its exit, the switch and the
-// wipe that uncovers the next level's player.
-constexpr int kAloneTail = 1500;
 
 /// The scenes of the build list, in order.
 std::vector<std::string> buildList() {
@@ -281,12 +280,13 @@ Alone switchFrameAlone(int level, const testing_support::TempDir& dir) {
         "--headless",  "--scene",       "Level" + std::to_string(level),
         "--replay",    replay.string(), "--save-dir",
         save.string(), "--trace",       (dir.path() / "alone.jsonl").string(),
-        "--frames",    std::to_string(lastLine + kAloneTail)};
+        "--frames",    std::to_string(lastLine + kTail + kLongestWipe)};
     args.insert(args.end(), kSmallFrame.begin(), kSmallFrame.end());
     const Played p = play(args, dir, "alone");
     Alone out;
     out.switchFrame = sceneFrame(p.events, "Level" + std::to_string(level + 1), 1);
-    if (out.switchFrame > 0) out.revealDelay = actsFrom(p.events, out.switchFrame) - out.switchFrame;
+    if (out.switchFrame > 0)
+        out.revealDelay = actsFrom(p.events, out.switchFrame) - out.switchFrame;
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/content_root.h"
 #include "app/game.h"
 #include "app/replay.h"
 #include "engine/core/file_io.h"
@@ -155,9 +156,13 @@ std::vector<DemoRun> chainRuns(const std::vector<std::string>& buildList,
 }
 
 int runDemo(const Options& options, std::ostream& out, std::ostream& err) {
-    const std::string content = options.content.empty() ? defaultContentRoot() : options.content;
-    std::vector<DemoRun> runs;
     std::string error;
+    const std::string content = resolveContentRoot(options.content, error);
+    if (content.empty()) {
+        err << "resolute: " << error << "\n";
+        return 2;
+    }
+    std::vector<DemoRun> runs;
     if (!readRuns(content, runs, error)) {
         err << "resolute: " << error << "\n";
         return 2;

@@ -40,6 +40,7 @@ std::string helpText() {
            "\n"
            "  --scene NAME               start in that scene instead\n"
            "  --headless                 no window, no audio device; fixed 1/60 s frames, as fast as possible\n"
+           "  --fixed-step               fixed 1/60 s frames in a window too (a replay plays as headless)\n"
            "  --no-draw                  with --headless: play without drawing (no screenshots)\n"
            "  --frames N                 stop after N frames\n"
            "  --replay FILE              feed recorded input (lines: FRAME ACTION ARGS)\n"
@@ -50,7 +51,7 @@ std::string helpText() {
            "  --screenshot FILE[@FRAME]  write a PNG of the screen (at that frame, else at the "
            "last)\n"
            "  --save-dir DIR             where saved progress and settings live\n"
-           "  --content DIR              the content root (default: the project's own content/)\n"
+           "  --content DIR              the content root (default: found beside the executable)\n"
            "  --seed N                   seed of the random source (default 1)\n"
            "  --width W --height H       window or off-screen size (default 1920x1080)\n"
            "  --touch                    act as a phone or tablet: show the on-screen controls\n"
@@ -66,12 +67,15 @@ std::string helpText() {
            "  --demo                     play the recorded solutions of the levels, in order\n"
            "  --demo-dir DIR             where --demo writes its screenshots\n"
            "  --new-asset TYPE NAME      create a data asset with its defaults (TYPE: PlayerData)\n"
+           "  --version                  print the version\n"
            "  --help                     show this text\n"
            "\n"
            "Exit status: 0 on success, 2 on bad arguments or unreadable or invalid content,\n"
            "3 when a screenshot, trace, recording, demo picture or saved progress could not be\n"
            "written in full.\n";
 }
+
+std::string versionText() { return std::string("resolute ") + RESOLUTE_VERSION + "\n"; }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     Options o;
@@ -96,8 +100,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         long long n = 0;
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--fixed-step") {
+            o.fixedStep = true;
         } else if (arg == "--no-draw") {
             o.draw = false;
         } else if (arg == "--trace-frames") {

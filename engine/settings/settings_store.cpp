@@ -14,6 +14,7 @@
 
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/utf8.h"
@@ -30,10 +31,10 @@ double asTyped(double value) {
     const float f = static_cast<float>(value);
     if (static_cast<double>(f) != value) return value;
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    if (ec != std::errc()) return value;
+    char* end = writeShortest(buf, buf + sizeof buf, f);
+    if (end == buf) return value;
     double shortest = value;
-    std::from_chars(buf, end, shortest);
+    readNumber(buf, end, shortest);
     return shortest;
 }
 

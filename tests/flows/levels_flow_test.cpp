@@ -30,12 +30,13 @@ const fs::path kContent = fs::path(RESOLUTE_SOURCE_DIR) / "content";
 const std::vector<std::string> kSmallFrame = {"--width", "320", "--height", "180"};
 // A headless run ends this long after its replay's last line, ample for the exit and its wipe.
 constexpr int kTail = 600;
-// Frames of the longest scene wipe (1920 canvas units at 20 a step, a step every 0.02 s).
-constexpr int kLongestWipe = 240;
 // The physics step is 0.02 s and a frame 1/60 s, so steps fall on the same frames every six
 // frames: a level played inside the whole game starts its solution on such a frame, as it does
 // when it is the first scene.
 constexpr int kStepCycle = 6;
+// Frames a level played alone runs past its replay's last line: its exit, the switch and the
+// wipe that uncovers the next level's player.
+constexpr int kAloneTail = 1500;
 
 /// The scenes of the build list, in order.
 std::vector<std::string> buildList() {
@@ -251,14 +252,15 @@ Alone switchFrameAlone(int level, const testing_support::TempDir& dir) {
     const fs::path replay = kContent / "replays" / ("level" + std::to_string(level) + ".replay");
     const fs::path save = dir.path() / ("alone" + std::to_string(level));
     saveBefore(level, save);
+    // Long enough for the next level's player to show: a solution whose last line comes long
+    // before its exit would otherwise end the run while the wipe still covers it.
+    int lastLine = 0;
+    for (const auto& [f, action] : replayLines(replay)) lastLine = std::max(lastLine, f);
     std::vector<std::string> args = {
         "--headless",  "--scene",       "Level" + std::to_string(level),
         "--replay",    replay.string(), "--save-dir",
-        save.string(), "--trace",       (dir.path() / "alone.jsonl").string()};
-    // Past the exit long enough for the next level's wipe to uncover its player.
-    const auto lines = replayLines(replay);
-    const int lastLine = lines.empty() ? 0 : lines.back().first;
-    args.insert(args.end(), {"--frames", std::to_string(lastLine + kTail + kLongestWipe)});
+        save.string(), "--trace",       (dir.path() / "alone.jsonl").string(),
+        "--frames",    std::to_string(lastLine + kAloneTail)};
     args.insert(args.end(), kSmallFrame.begin(), kSmallFrame.end());
     const Played p = play(args, dir, "alone");
     Alone out;

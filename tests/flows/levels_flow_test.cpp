@@ -30,6 +30,8 @@ const fs::path kContent = fs::path(RESOLUTE_SOURCE_DIR) / "content";
 const std::vector<std::string> kSmallFrame = {"--width", "320", "--height", "180"};
 // A headless run ends this long after its replay's last line, ample for the exit and its wipe.
 constexpr int kTail = 600;
+// Frames of the longest scene wipe (1920 canvas units at 20 a step, a step every 0.02 s).
+constexpr int kLongestWipe = 240;
 // The physics step is 0.02 s and a frame 1/60 s, so steps fall on the same frames every six
 // frames: a level played inside the whole game starts its solution on such a frame, as it does
 // when it is the first scene.

@@ -61,7 +61,8 @@ void ComicGradient::step(int i) {
     if (ScreenCapturer* c = ScreenCapturer::Instance())
         c->Do("StartScene");
     else
-        engine::log::error("ComicGradient: no ScreenCapturer in the game; the start menu cannot open");
+        engine::log::error(
+            "ComicGradient: no ScreenCapturer in the game; the start menu cannot open");
 }
 
 void ComicGradient::Skip() {

@@ -9,14 +9,16 @@
 #                                   (bench/level_bench, pinned to one core; prints the table)
 #   ./setup.sh soak [options]       build and let a seeded bot play every level for 100,000
 #                                   frames (bench/soak; --frames N, --seed S)
+#   ./setup.sh web                  build the browser version into build-web/ (web/build.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config git
-          libsdl2-dev libsdl2-image-dev libbox2d-dev nlohmann-json3-dev libstb-dev
+          libsdl2-dev libbox2d-dev nlohmann-json3-dev libstb-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           tiled xvfb xauth
           python3 python3-numpy python3-pil  # the art and level generators and their check
+          desktop-file-utils appstream  # the install test validates the desktop entry and metainfo
           clang-14 libclang-rt-14-dev llvm-14)  # fuzz targets; llvm-14 symbolizes their reports
 
 install_packages() {
@@ -41,6 +43,8 @@ build() {
 
 mode="${1:-run}"
 [ $# -gt 0 ] && shift
+# The browser build installs and builds what it needs by itself (emscripten, no desktop build).
+[ "$mode" = web ] && exec web/build.sh "$@"
 install_packages
 step=$SECONDS
 build
@@ -50,7 +54,7 @@ case "$mode" in
     test)
         export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
         step=$SECONDS
-        ctest --test-dir build --output-on-failure -j"$(nproc 2>/dev/null || echo 2)" "$@"
+        ctest --test-dir build --output-on-failure -j"$(nproc 2>/dev/null || echo 2)" -LE web "$@"
         echo "tests: $((SECONDS - step)) s"
         if [ "${CI:-}" = "true" ]; then
             step=$SECONDS
@@ -59,6 +63,9 @@ case "$mode" in
             step=$SECONDS
             tools/ci/fuzz.sh
             echo "fuzzing: $((SECONDS - step)) s"
+            step=$SECONDS
+            tools/ci/web.sh
+            echo "web build and browser test: $((SECONDS - step)) s"
         fi
         ;;
     bench)
@@ -83,7 +90,7 @@ case "$mode" in
         exec ./build/resolute "$@"
         ;;
     *)
-        echo "usage: $0 [run|test|build|bench|soak] [options]" >&2
+        echo "usage: $0 [run|test|build|bench|soak|web] [options]" >&2
         exit 2
         ;;
 esac

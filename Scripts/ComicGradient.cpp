@@ -51,33 +51,18 @@ void ComicGradient::part6() {
 void ComicGradient::step(int i) {
     // A step the player skipped to does not run again when its time comes.
     if (!steps_.take(i)) return;
-    switch (i) {
-        case 0:
-            comic_pages::showPage(*this, comics, 0);
-            break;
-        case 1:
-            comic_pages::showPage(*this, comics, 1);
-            break;
-        case 2:
-            comic_pages::showPage(*this, comics, 2);
-            break;
-        case 3:
-            comic_pages::showPage(*this, comics, 3);
-            break;
-        case 4:
-            comic_pages::showPage(*this, comics, 4);
-            break;
-        case 5:
-            if (SoundManager* sound = SoundManager::Instance()) sound->MusicPlayStr("1");
-            if (ScreenCapturer* c = ScreenCapturer::Instance())
-                c->Do("StartScene");
-            else
-                engine::log::error(
-                    "ComicGradient: no ScreenCapturer in the game; the start menu cannot open");
-            break;
-        default:
-            break;
+    // Every step but the last shows the next page; the last leads on to the start menu.
+    if (i < kPages) {
+        comic_pages::showPage(*this, comics, i);
+        return;
     }
+    if (i != kPages) return;
+    if (SoundManager* sound = SoundManager::Instance()) sound->MusicPlayStr("1");
+    if (ScreenCapturer* c = ScreenCapturer::Instance())
+        c->Do("StartScene");
+    else
+        engine::log::error(
+            "ComicGradient: no ScreenCapturer in the game; the start menu cannot open");
 }
 
 void ComicGradient::Skip() {

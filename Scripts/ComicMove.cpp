@@ -43,25 +43,12 @@ void ComicMove::part5() {
 void ComicMove::step(int i) {
     // A step the player skipped to does not run again when its time comes.
     if (!steps_.take(i)) return;
-    switch (i) {
-        case 0:
-            comic_pages::showPage(*this, comics, 0);
-            break;
-        case 1:
-            comic_pages::showPage(*this, comics, 1);
-            break;
-        case 2:
-            comic_pages::showPage(*this, comics, 2);
-            break;
-        case 3:
-            comic_pages::showPage(*this, comics, 3);
-            break;
-        case 4:
-            LevelManager::Instance().SwitchScene("Level1");
-            break;
-        default:
-            break;
+    // Every step but the last shows the next page; the last leads on to the first level.
+    if (i < kPages) {
+        comic_pages::showPage(*this, comics, i);
+        return;
     }
+    if (i == kPages) LevelManager::Instance().SwitchScene("Level1");
 }
 
 void ComicMove::Skip() {

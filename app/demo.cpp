@@ -7,15 +7,21 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/content_root.h"
 #include "app/game.h"
 #include "app/replay.h"
 #include "engine/core/file_io.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
 
 namespace app {
 
 namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+
+// Frames a run goes on after its replay's last line, as a headless run does.
+constexpr int kReplayTail = 600;
 
 bool readBuildList(const std::string& content, std::vector<std::string>& scenes,
                    std::string& error) {
@@ -155,9 +161,13 @@ std::vector<DemoRun> chainRuns(const std::vector<std::string>& buildList,
 }
 
 int runDemo(const Options& options, std::ostream& out, std::ostream& err) {
-    const std::string content = options.content.empty() ? defaultContentRoot() : options.content;
-    std::vector<DemoRun> runs;
     std::string error;
+    const std::string content = resolveContentRoot(options.content, error);
+    if (content.empty()) {
+        err << "resolute: " << error << "\n";
+        return 2;
+    }
+    std::vector<DemoRun> runs;
     if (!readRuns(content, runs, error)) {
         err << "resolute: " << error << "\n";
         return 2;
@@ -184,21 +194,33 @@ int runDemo(const Options& options, std::ostream& out, std::ostream& err) {
         o.trace = (dir / (run.scene + ".trace.jsonl")).string();
         o.screenshot = (dir / (run.scene + ".png")).string();
         o.frames = run.frames;
+        int played = run.frames;  // the frames in which the level is being played
         o.replay.clear();
         if (!run.replay.empty()) {
             o.replay = (fs::path(content) / run.replay).string();
             std::string ignored;  // a bad replay is reported once, by the run that loads it
-            if (auto events = loadReplay(o.replay, ignored); events && !events->empty())
-                o.frames = std::max(run.frames, events->back().frame + 120);
+            // A solution's last input can come well before its exit: the run goes on for as
+            // long as a headless run would, and ends once the level has led to the next scene.
+            if (auto events = loadReplay(o.replay, ignored); events && !events->empty()) {
+                o.frames = std::max(run.frames, events->back().frame + kReplayTail);
+                played = events->back().frame;
+            }
         }
         // The picture is taken in the middle of the run, where the level is being played.
-        o.screenshotFrame = o.frames / 2;
+        o.screenshotFrame = played / 2;
         out << run.scene << (run.replay.empty() ? "" : " (playing " + run.replay + ")") << "\n";
         Game game(o);
         if (!game.start(error)) {
             err << "resolute: " << run.scene << ": cannot start: " << error << "\n";
             status = std::max(status, 2);
             continue;
+        }
+        if (!run.replay.empty()) {
+            engine::Runtime& rt = game.runtime();
+            game.stopWhen([&rt, &run] {
+                const engine::Scene* active = rt.scenes().activeScene();
+                return active && active->name() != run.scene;
+            });
         }
         const int ran = game.run();
         if (ran != 0) {

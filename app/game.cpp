@@ -10,11 +10,14 @@
 #include "GameData.h"
 #include "LevelManager.h"
 #include "Menu/SavedVolumes.h"
+#include "app/content_root.h"
 #include "app/platform.h"
 #include "app/replay.h"
+#include "app/save_dir.h"
 #include "app/save_notice.h"
 #include "app/trace.h"
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/core/runtime.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preference_store.h"
@@ -42,21 +45,25 @@ void appendValue(std::string& out, const engine::trace::Value& v) {
                 break;
             }
             char buf[64];
-            auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v.d);
-            out.append(buf, p);
+            out.append(buf, engine::writeShortest(buf, buf + sizeof buf, v.d));
             break;
         }
     }
 }
 }  // namespace
 
-std::string defaultContentRoot() {
-    if (const char* env = std::getenv("RESOLUTE_CONTENT")) return env;
-    return std::string(RESOLUTE_SOURCE_DIR) + "/content";
-}
+// Where a run stands between two frames (the browser calls one frame at a time).
+struct RunState {
+    int limit = -1;  // frames to run; -1: no limit
+    int frame = 0;   // the next frame's number
+    std::uint64_t last = 0;  // performance counter at the start of the last frame
+    bool shotTaken = false;
+    bool outputFailed = false;  // an output (screenshot, record, trace, a store) failed
+};
 
 struct Game::Impl {
     Options options;
+    RunState run;
     std::unique_ptr<engine::Runtime> rt;
     Platform platform;
     std::unique_ptr<TraceWriter> trace;
@@ -92,7 +99,8 @@ void Game::stopWhen(std::function<bool()> test) {
 bool Game::start(std::string& error, bool loadFirstScene) {
     auto& o = impl_->options;
     namespace fs = std::filesystem;
-    const std::string content = o.content.empty() ? defaultContentRoot() : o.content;
+    const std::string content = resolveContentRoot(o.content, error);
+    if (content.empty()) return false;
     std::error_code ec;
     if (!fs::is_directory(content, ec)) {
         error = "content folder \"" + content + "\" does not exist";
@@ -118,15 +126,8 @@ bool Game::start(std::string& error, bool loadFirstScene) {
             return false;
         }
     }
-    std::string saveDir = o.saveDir;
-    if (saveDir.empty()) {
-        if (char* pref = SDL_GetPrefPath("Resolute", "Resolute")) {
-            saveDir = pref;
-            SDL_free(pref);
-        } else {
-            saveDir = (fs::temp_directory_path() / "resolute-save").string();
-        }
-    }
+    const SaveDirChoice save = chooseSaveDir(o.saveDir);
+    const std::string& saveDir = save.path;
 
     engine::Runtime::Options ro;
     ro.contentRoot = content;
@@ -161,6 +162,8 @@ bool Game::start(std::string& error, bool loadFirstScene) {
         });
     }
 
+    // Said once, through the log, so it reaches the terminal and the trace alike.
+    if (!save.problem.empty()) engine::log::error(save.problem);
     impl_->rt = std::make_unique<engine::Runtime>(ro);
     auto& rt = *impl_->rt;
     rt.prefs().setObserver([](const std::string& key, int value) {
@@ -218,78 +221,80 @@ bool Game::start(std::string& error, bool loadFirstScene) {
     return true;
 }
 
-int Game::run() {
+void Game::beginRun() {
+    auto& o = impl_->options;
+    RunState& r = impl_->run;
+    r = RunState{};
+    r.limit = o.frames;
+    if (r.limit < 0 && o.headless)
+        r.limit = (impl_->cursor ? std::max(0, impl_->cursor->lastFrame()) + 1 : 0) + kHeadlessTail;
+    r.last = SDL_GetPerformanceCounter();
+}
+
+void Game::outputFailure(const std::string& message) {
+    engine::log::error(message);
+    impl_->run.outputFailed = true;
+}
+
+void Game::takeScreenshot() {
+    auto& o = impl_->options;
+    RunState& r = impl_->run;
+    if (o.screenshot.empty() || r.shotTaken) return;
+    r.shotTaken = true;
+    std::string err;
+    if (!impl_->platform.saveScreenshot) {
+        outputFailure(o.screenshot + ": no screenshot, nothing is drawn in this build");
+    } else if (!impl_->platform.saveScreenshot(o.screenshot, err)) {
+        outputFailure(err);
+    }
+}
+
+bool Game::runOneFrame() {
     auto& o = impl_->options;
     auto& rt = *impl_->rt;
-    int limit = o.frames;
-    if (limit < 0 && o.headless)
-        limit = (impl_->cursor ? std::max(0, impl_->cursor->lastFrame()) + 1 : 0) + kHeadlessTail;
-    std::uint64_t last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    int shotFrame = o.screenshotFrame;
-    bool shotTaken = false;
-    // An output that cannot be written ends the run: its first failure is reported once and
-    // the exit status says so.
-    bool outputFailed = false;
-    auto outputFailure = [&](const std::string& message) {
-        engine::log::error(message);
-        outputFailed = true;
-    };
-    auto takeShot = [&]() {
-        if (o.screenshot.empty() || shotTaken) return;
-        shotTaken = true;
-        std::string err;
-        if (!impl_->platform.saveScreenshot) {
-            outputFailure(o.screenshot + ": no screenshot, nothing is drawn in this build");
-        } else if (!impl_->platform.saveScreenshot(o.screenshot, err)) {
-            outputFailure(err);
-        }
-    };
-    auto outputsFine = [&]() {
-        if (impl_->record && !impl_->record->error().empty()) return false;
-        return !(impl_->trace && !impl_->trace->error().empty());
-    };
-    for (int frame = 0; limit < 0 || frame < limit; ++frame) {
-        if (!o.headless && impl_->platform.pumpEvents && !impl_->platform.pumpEvents()) break;
-        // Replay lines for this frame are applied before the frame's input phase reads them.
-        if (impl_->cursor)
-            for (const ReplayEvent& e : impl_->cursor->take(frame)) impl_->platform.applyReplayEvent(e);
-        double dt = kHeadlessFrame;
-        if (!o.headless) {
-            std::uint64_t now = SDL_GetPerformanceCounter();
-            dt = std::min(kMaxFrameSeconds, (now - last) / freq);
-            if (frame == 0) dt = kHeadlessFrame;
-            last = now;
-        }
-        rt.runFrame(dt);
-        if (o.traceFrames) {
-            if (engine::GameObject* p = rt.findWithTag("Player")) {
-                engine::Vec3 pos = p->transform.position();
-                auto v = impl_->platform.playerVelocity ? impl_->platform.playerVelocity(*p) : engine::Vec2{};
-                engine::trace::event("frame", {{"x", pos.x}, {"y", pos.y}, {"vx", v.x}, {"vy", v.y},
-                                               {"ratio", impl_->platform.currentRatio ? impl_->platform.currentRatio() : 0}});
-            } else {
-                engine::trace::event("frame");
-            }
-        }
-        if (frame == shotFrame) takeShot();
-        if (outputFailed || !outputsFine()) break;
-        if (rt.application().quitRequested) break;
-        if (impl_->stop && impl_->stop()) break;
-        if (!o.headless) {
-            // Pace to the target frame rate with a sleep; vsync (when on) does the rest.
-            const double target = 1.0 / std::max(1, rt.time().targetFrameRate());
-            double spent = (SDL_GetPerformanceCounter() - last) / freq;
-            if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    RunState& r = impl_->run;
+    if (r.limit >= 0 && r.frame >= r.limit) return false;
+    const int frame = r.frame++;
+    if (!o.headless && impl_->platform.pumpEvents && !impl_->platform.pumpEvents()) return false;
+    // Replay lines for this frame are applied before the frame's input phase reads them.
+    if (impl_->cursor)
+        for (const ReplayEvent& e : impl_->cursor->take(frame)) impl_->platform.applyReplayEvent(e);
+    double dt = kHeadlessFrame;
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (!o.headless && !o.fixedStep && frame > 0)
+        dt = std::min(kMaxFrameSeconds, (now - r.last) / static_cast<double>(SDL_GetPerformanceFrequency()));
+    r.last = now;
+    rt.runFrame(dt);
+    if (o.traceFrames) {
+        if (engine::GameObject* p = rt.findWithTag("Player")) {
+            engine::Vec3 pos = p->transform.position();
+            auto v = impl_->platform.playerVelocity ? impl_->platform.playerVelocity(*p) : engine::Vec2{};
+            engine::trace::event("frame", {{"x", pos.x}, {"y", pos.y}, {"vx", v.x}, {"vy", v.y},
+                                           {"ratio", impl_->platform.currentRatio ? impl_->platform.currentRatio() : 0}});
+        } else {
+            engine::trace::event("frame");
         }
     }
-    if (!outputFailed) takeShot();
+    if (frame == o.screenshotFrame) takeScreenshot();
+    // An output that cannot be written ends the run: its first failure is reported once and
+    // the exit status says so.
+    if (r.outputFailed) return false;
+    if (impl_->record && !impl_->record->error().empty()) return false;
+    if (impl_->trace && !impl_->trace->error().empty()) return false;
+    if (rt.application().quitRequested) return false;
+    return !(impl_->stop && impl_->stop());
+}
+
+int Game::finishRun() {
+    auto& rt = *impl_->rt;
+    RunState& r = impl_->run;
+    if (!r.outputFailed) takeScreenshot();
     rt.prefs().flushIfDirty();
     // Each store has reported its failure once already; the exit status tells it too.
-    if (rt.prefs().writeFailed()) outputFailed = true;
+    if (rt.prefs().writeFailed()) r.outputFailed = true;
     if (auto* settings = rt.service<engine::SettingsStore>()) {
         settings->flushIfDirty();
-        if (settings->writeFailed()) outputFailed = true;
+        if (settings->writeFailed()) r.outputFailed = true;
     }
     if (impl_->record && !impl_->record->close()) outputFailure(impl_->record->error());
     if (impl_->trace) {
@@ -297,7 +302,30 @@ int Game::run() {
         engine::trace::setSink(nullptr);
         if (!impl_->trace->close()) outputFailure(impl_->trace->error());
     }
-    return outputFailed ? kExitOutputFailed : 0;
+    return r.outputFailed ? kExitOutputFailed : 0;
+}
+
+void Game::flushTrace() {
+    if (impl_->trace) impl_->trace->flush();
+}
+
+int Game::framesPlayed() const { return impl_->run.frame; }
+
+double Game::secondsSinceFrameStart() const {
+    return (SDL_GetPerformanceCounter() - impl_->run.last) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+int Game::run() {
+    auto& rt = *impl_->rt;
+    beginRun();
+    while (runOneFrame()) {
+        if (impl_->options.headless) continue;
+        // Pace to the target frame rate with a sleep; vsync (when on) does the rest.
+        const double target = 1.0 / std::max(1, rt.time().targetFrameRate());
+        const double spent = secondsSinceFrameStart();
+        if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    }
+    return finishRun();
 }
 
 }  // namespace app

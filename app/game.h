@@ -35,15 +35,25 @@ public:
     void stopWhen(std::function<bool()> test);
     /// Runs frames until the frame limit, the replay's end or a quit; returns the exit status.
     int run();
+    /// Starts a run driven one frame at a time from outside (the browser's frame callback).
+    void beginRun();
+    /// Runs the next frame; false once the run is over (frame limit, replay's end, quit).
+    bool runOneFrame();
+    /// Ends the run: the last screenshot, the preference flush, the trace; the exit status.
+    int finishRun();
+    /// Writes the trace lines gathered so far to its file (the browser's tests read it live).
+    void flushTrace();
+    /// The number of frames this run has played.
+    int framesPlayed() const;
     /// The runtime (valid after start).
     engine::Runtime& runtime();
 
 private:
+    void takeScreenshot();
+    void outputFailure(const std::string& message);
+    double secondsSinceFrameStart() const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
-
-/// The content root to use: --content, else the project's own content/.
-std::string defaultContentRoot();
 
 }  // namespace app

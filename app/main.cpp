@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Player/Data/PlayerData.h"
+#include "app/content_root.h"
 #include "app/demo.h"
 #include "app/game.h"
 #include "app/level_check.h"
@@ -40,14 +41,18 @@ int main(int argc, char** argv) {
         std::fputs(app::helpText().c_str(), stdout);
         return 0;
     }
+    if (options->version) {
+        std::fputs(app::versionText().c_str(), stdout);
+        return 0;
+    }
     if (!options->newAsset.empty()) {
         if (options->newAsset[0] != "PlayerData") {
             std::fprintf(stderr, "resolute: --new-asset knows the type PlayerData, not \"%s\"\n",
                          options->newAsset[0].c_str());
             return 2;
         }
-        const std::string content = options->content.empty() ? app::defaultContentRoot() : options->content;
-        if (!createPlayerDataAsset(options->newAsset[1], content, error)) {
+        const std::string content = app::resolveContentRoot(options->content, error);
+        if (content.empty() || !createPlayerDataAsset(options->newAsset[1], content, error)) {
             printError(error);
             return 2;
         }

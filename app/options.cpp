@@ -40,6 +40,7 @@ std::string helpText() {
            "\n"
            "  --scene NAME               start in that scene instead\n"
            "  --headless                 no window, no audio device; fixed 1/60 s frames, as fast as possible\n"
+           "  --fixed-step               fixed 1/60 s frames in a window too (a replay plays as headless)\n"
            "  --no-draw                  with --headless: play without drawing (no screenshots)\n"
            "  --frames N                 stop after N frames\n"
            "  --replay FILE              feed recorded input (lines: FRAME ACTION ARGS)\n"
@@ -50,15 +51,17 @@ std::string helpText() {
            "  --screenshot FILE[@FRAME]  write a PNG of the screen (at that frame, else at the "
            "last)\n"
            "  --save-dir DIR             where saved progress and settings live\n"
-           "  --content DIR              the content root (default: the project's own content/)\n"
+           "  --content DIR              the content root (default: found beside the executable)\n"
            "  --seed N                   seed of the random source (default 1)\n"
            "  --width W --height H       window or off-screen size (default 1920x1080)\n"
            "  --touch                    act as a phone or tablet: show the on-screen controls\n"
            "  --fullscreen               start in fullscreen\n"
-           "  --present auto|cpu|gpu     how the frame reaches the window: auto (the GPU only where\n"
+           "  --present auto|cpu|gpu     how the frame reaches the window: auto (the GPU only "
+           "where\n"
            "                             a real one is present), cpu (straight into the window's\n"
            "                             pixels) or gpu (through an SDL renderer); default auto\n"
-           "  --check                    load every scene of the build list and report level errors\n"
+           "  --check                    load every scene of the build list and report level "
+           "errors\n"
            "                             (exit status 1 when a problem is found)\n"
            "  --check-solution LEVEL     play the level's recorded solutions, then once per\n"
            "                             ratio change without it; report changes not needed\n"
@@ -66,12 +69,15 @@ std::string helpText() {
            "  --demo                     play the recorded solutions of the levels, in order\n"
            "  --demo-dir DIR             where --demo writes its screenshots\n"
            "  --new-asset TYPE NAME      create a data asset with its defaults (TYPE: PlayerData)\n"
+           "  --version                  print the version\n"
            "  --help                     show this text\n"
            "\n"
            "Exit status: 0 on success, 2 on bad arguments or unreadable or invalid content,\n"
            "3 when a screenshot, trace, recording, demo picture or saved progress could not be\n"
            "written in full.\n";
 }
+
+std::string versionText() { return std::string("resolute ") + RESOLUTE_VERSION + "\n"; }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     Options o;
@@ -96,8 +102,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         long long n = 0;
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--fixed-step") {
+            o.fixedStep = true;
         } else if (arg == "--no-draw") {
             o.draw = false;
         } else if (arg == "--trace-frames") {

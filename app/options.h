@@ -15,6 +15,7 @@ inline constexpr int kMaxFrames = 1 << 30;
 struct Options {
     std::string scene;        // --scene: start here instead of the build list's first scene
     bool headless = false;    // --headless: no window, no audio device, fixed 1/60 s frames
+    bool fixedStep = false;   // --fixed-step: fixed 1/60 s frames in a window too
     bool draw = true;         // false with --no-draw: headless without the renderer
     int frames = -1;          // --frames: stop after this many frames (-1: no limit)
     std::string replay;       // --replay FILE
@@ -33,10 +34,11 @@ struct Options {
     bool check = false;       // --check: load every scene of the build list and report
     std::string checkSolution;  // --check-solution LEVEL: prove the level's replays need their
                                 // ratio changes
-    bool demo = false;        // --demo: play the recorded solutions of the levels, in order
+    bool demo = false;          // --demo: play the recorded solutions of the levels, in order
     std::string demoDir;      // --demo-dir DIR: where the demo writes its pictures
     std::vector<std::string> newAsset;  // --new-asset TYPE NAME
     bool help = false;        // --help
+    bool version = false;     // --version
 };
 
 /// Parses argv; on a bad argument returns nothing and sets error to one clear line.
@@ -44,5 +46,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
 
 /// The --help text.
 std::string helpText();
+
+/// The --version line: the program's name and version.
+std::string versionText();
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/settings/settings_store.h"
 #include "engine/ui/string_table.h"
 #include "engine/ui/ui_system.h"
@@ -21,6 +22,25 @@ namespace app {
 namespace {
 constexpr const char* kPhysicsSettings = "settings/physics.json";
 constexpr const char* kBindings = "input/bindings.json";
+// Controller layouts SDL does not know built in: the file shipped with the content, then the
+// player's own one in the save folder (loaded last, so its lines win).
+constexpr const char* kControllerMappings = "input/gamecontrollerdb.txt";
+constexpr const char* kUserControllerMappings = "gamecontrollerdb.txt";
+constexpr const char* kWindowIcon = "icons/64.png";
+
+// Links go to the system's browser through SDL; headless runs (tests, CI) open nothing.
+bool openLinkWithSystem(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        engine::log::warning("cannot open " + url + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool openNoLinkHeadless(const std::string& url) {
+    engine::log::info("headless run: the link " + url + " is not opened");
+    return false;
+}
 constexpr const char* kStrings = "text/strings.json";
 
 bool contentHas(engine::Runtime& rt, const char* path) {
@@ -81,7 +101,25 @@ bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
             return screen->saveScreenshot(path, err);
         };
     }
-    if (!options.headless) input.openControllers();
+    if (!options.headless) {
+        std::vector<std::filesystem::path> mappings;
+        std::filesystem::path shipped;
+        std::string ignored;
+        if (rt.assets().resolve(kControllerMappings, shipped, ignored)) mappings.push_back(shipped);
+        if (!rt.prefs().filePath().empty())
+            mappings.push_back(rt.prefs().filePath().parent_path() / kUserControllerMappings);
+        input.openControllers(mappings);
+    }
+    if (screen && !options.headless && contentHas(rt, kWindowIcon)) {
+        std::filesystem::path iconFile;
+        std::string iconError;
+        rt.assets().resolve(kWindowIcon, iconFile, iconError);
+        if (auto icon = Texture::loadPng(iconFile, iconError))
+            screen->setWindowIcon(*icon);
+        else
+            log::warning(iconError);
+    }
+    rt.application().urlOpener = options.headless ? openNoLinkHeadless : openLinkWithSystem;
 
     InputSystem* in = &input;
     out.applyReplayEvent = [&rt, in](const ReplayEvent& e) {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/core/file_io.h"
+#include "engine/core/number_text.h"
 #include "engine/core/utf8.h"
 
 namespace app {
@@ -43,7 +44,7 @@ bool parseNumber(std::string_view word, float& out) {
         word.remove_prefix(1);
         if (word.starts_with('-') || word.starts_with('+')) return false;
     }
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    auto [end, ec] = engine::readNumber(word.data(), word.data() + word.size(), out);
     return ec == std::errc{} && end == word.data() + word.size() && std::isfinite(out);
 }
 
@@ -148,8 +149,7 @@ std::string parseAction(std::string_view action, std::string_view rest, ReplayEv
 
 void appendNumber(std::string& out, float value) {
     char digits[32];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end);
+    out.append(digits, engine::writeShortest(digits, digits + sizeof digits, value));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "app/content_root.h"
 #include "app/game.h"
 #include "app/replay.h"
 #include "engine/core/log.h"
@@ -235,8 +236,12 @@ int reportFailure(const std::string& what, const Outcome& run, bool needCollect,
 
 int runSolutionCheck(const Options& options, std::ostream& report) {
     const std::string level = options.checkSolution;
-    const fs::path content = options.content.empty() ? defaultContentRoot() : options.content;
     std::string error;
+    const fs::path content = resolveContentRoot(options.content, error);
+    if (content.empty()) {
+        report << error << "\n";
+        return 1;
+    }
     json build;
     if (!readJson(content / "build.json", build, error)) {
         report << error << "\n";

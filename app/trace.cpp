@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/number_text.h"
 #include "engine/core/utf8.h"
 
 namespace app {
@@ -26,8 +27,8 @@ void appendValue(std::string& out, const TraceValue& value) {
                 out += "null";  // JSON has no infinities or NaN
                 break;
             }
-            auto result = std::to_chars(digits, digits + sizeof digits, value.asDouble());
-            out.append(digits, result.ptr);
+            out.append(digits,
+                       engine::writeShortest(digits, digits + sizeof digits, value.asDouble()));
             break;
         }
         case TraceValue::Type::Bool:

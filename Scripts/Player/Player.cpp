@@ -4,6 +4,7 @@
 #include "Audio/SoundManager.h"
 #include "LevelManager.h"
 #include "Player/PlayerFSM/PlayerMoveController.h"
+#include "Player/PlayerReveal.h"
 #include "PlayerCrossFade.h"
 #include "engine/animation/animator.h"
 #include "engine/core/log.h"
@@ -78,6 +79,9 @@ void Player::onDestroyed() {
 void Player::OnHit() {
     if (ishit) return;
     if (Assists::invincible(runtime())) return;  // the assist: hazards leave the player unhurt
+    // Not hurt before it can be seen: the old scene's picture still lies over it.
+    if (const auto* reveal = gameObject().getComponent<PlayerReveal>(); reveal && reveal->Holding())
+        return;
     ishit = true;
     engine::trace::event("hit");
     if (SoundManager* sound = SoundManager::Instance()) sound->SceneEffectPlayStr(kHitSound);

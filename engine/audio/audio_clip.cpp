@@ -277,6 +277,23 @@ bool oggPagesAreSound(const unsigned char* data, std::size_t size, std::string& 
     return ended;
 }
 
+// The length in frames of an Ogg Vorbis file that can be streamed as it is (stereo at the mix
+// rate, long enough to be worth it); 0 when it is to be decoded whole instead.
+std::int64_t streamableOggLength(const unsigned char* data, std::size_t size) {
+    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) return 0;
+    int error = 0;
+    stb_vorbis* vorbis = stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr);
+    if (!vorbis) return 0;
+    const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
+    std::int64_t frames = 0;
+    if (info.channels == kMixChannels && info.sample_rate == static_cast<unsigned>(kMixRate))
+        frames = stb_vorbis_stream_length_in_samples(vorbis);
+    stb_vorbis_close(vorbis);
+    const double seconds = static_cast<double>(frames) / kMixRate;
+    if (seconds < AudioClip::kStreamFromSeconds || seconds > AudioClip::kMaxSeconds) return 0;
+    return frames;
+}
+
 bool decodeOgg(const unsigned char* data, std::size_t size, std::vector<float>& out,
                std::string& why) {
     if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
@@ -332,6 +349,10 @@ AudioClipLoad failure(const std::string& name, const std::string& why) {
 
 }  // namespace
 
+AudioClip::AudioClip(std::vector<unsigned char> encoded, std::int64_t lengthSamples,
+                     std::string name)
+    : encoded_(std::move(encoded)), lengthSamples_(lengthSamples), name_(std::move(name)) {}
+
 AudioClip::AudioClip(std::vector<float> interleaved, std::string name)
     : samples_(std::move(interleaved)), name_(std::move(name)) {
     if (samples_.size() % kMixChannels != 0) samples_.pop_back();
@@ -356,6 +377,14 @@ AudioClipLoad AudioClip::loadMemory(const void* data, std::size_t size, const st
         std::memcmp(bytes + 8, "WAVE", 4) == 0) {
         ok = decodeWav(bytes, size, samples, why);
     } else if (size >= 4 && std::memcmp(bytes, "OggS", 4) == 0) {
+        // Every page is checked either way; a long stereo track is then kept compressed.
+        if (!oggPagesAreSound(bytes, size, why)) return failure(name, why);
+        if (const std::int64_t frames = streamableOggLength(bytes, size)) {
+            std::vector<unsigned char> encoded(bytes, bytes + size);
+            return AudioClipLoad{
+                std::shared_ptr<const AudioClip>(new AudioClip(std::move(encoded), frames, name)),
+                {}};
+        }
         ok = decodeOgg(bytes, size, samples, why);
     } else {
         why = "is not a WAV or Ogg Vorbis file (it starts with bytes " +

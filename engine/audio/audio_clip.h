@@ -1,6 +1,9 @@
-// A sound decoded into memory: interleaved float stereo at kMixRate, ready to be mixed as is.
-// Clips are immutable and shared (std::shared_ptr<const AudioClip>), so any number of sources
-// and one-shot voices can play the same clip.
+// A sound ready to be mixed: either decoded into memory (interleaved float stereo at kMixRate)
+// or, for long Ogg Vorbis music at the mix rate, kept compressed and streamed: every voice that
+// plays it decodes its own way through the bytes (ClipStream), so a 34-second stem costs about
+// 0.4 MB instead of 13 MB and nothing is decoded at load. Both kinds play sample for sample
+// alike. Clips are immutable and shared (std::shared_ptr<const AudioClip>), so any number of
+// sources and one-shot voices can play the same clip.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +31,8 @@ class AudioClip {
   public:
     /// Longest clip the loaders accept; a clip is held decoded in memory (about 23 MB a minute).
     static constexpr double kMaxSeconds = 600.0;
+    /// Ogg Vorbis stereo at the mix rate this long or longer is streamed instead of decoded.
+    static constexpr double kStreamFromSeconds = 8.0;
 
     /// Loads a WAV or Ogg Vorbis file (told apart by content, not by extension).
     static AudioClipLoad loadFile(const std::string& path);
@@ -44,13 +49,21 @@ class AudioClip {
     std::int64_t lengthSamples() const { return lengthSamples_; }
     /// Length in seconds.
     double lengthSeconds() const { return static_cast<double>(lengthSamples_) / kMixRate; }
-    /// Interleaved left/right samples, 2 * lengthSamples() of them.
-    const float* data() const { return samples_.data(); }
+    /// Interleaved left/right samples, 2 * lengthSamples() of them; null for a streamed clip.
+    const float* data() const { return streamed() ? nullptr : samples_.data(); }
+    /// True when the clip is decoded as it plays (see ClipStream).
+    bool streamed() const { return !encoded_.empty(); }
+    /// A streamed clip's Ogg Vorbis bytes (empty otherwise).
+    const unsigned char* encodedData() const { return encoded_.data(); }
+    /// Size of encodedData() in bytes.
+    std::size_t encodedSize() const { return encoded_.size(); }
 
   private:
     AudioClip(std::vector<float> interleaved, std::string name);
+    AudioClip(std::vector<unsigned char> encoded, std::int64_t lengthSamples, std::string name);
 
     std::vector<float> samples_;
+    std::vector<unsigned char> encoded_;
     std::int64_t lengthSamples_ = 0;
     std::string name_;
 };

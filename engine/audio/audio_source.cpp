@@ -16,12 +16,18 @@ void addScaled(float* out, const float* in, std::int64_t frames, float gain) {
 }
 
 // Mixes up to `frames` samples of `clip` from `position` on; returns how many it used before
-// the clip ended. The position advances whether or not anything is heard.
-std::int64_t mixSpan(float* out, const AudioClip& clip, std::int64_t& position, std::int64_t frames,
-                     float gain) {
+// the clip ended. The position advances whether or not anything is heard: a streamed clip is
+// decoded even when silent, so its decoder stays on the position.
+std::int64_t mixSpan(float* out, const AudioClip& clip, ClipStream* stream, std::int64_t& position,
+                     std::int64_t frames, float gain) {
     const std::int64_t left = std::max<std::int64_t>(clip.lengthSamples() - position, 0);
     const std::int64_t n = std::min(frames, left);
-    if (gain > 0.0f && n > 0) addScaled(out, clip.data() + position * kMixChannels, n, gain);
+    if (n > 0) {
+        if (stream)
+            stream->addTo(out, n, gain);
+        else if (gain > 0.0f && clip.data())  // a streamed clip without its decoder is silent
+            addScaled(out, clip.data() + position * kMixChannels, n, gain);
+    }
     position += n;
     return n;
 }
@@ -39,6 +45,7 @@ AudioSource::~AudioSource() {
 
 void AudioSource::takeStateFrom(AudioSource& other) {
     clip_ = std::move(other.clip_);
+    stream_ = std::move(other.stream_);
     for (int i = 0; i < kMaxOneShots; ++i) {
         oneShots_[i] = std::move(other.oneShots_[i]);
         other.oneShots_[i] = OneShot{};
@@ -69,6 +76,7 @@ AudioSource& AudioSource::operator=(AudioSource&& other) noexcept {
     if (mixer_) mixer_->unregisterSource(this);
     // Unregistered now, so the old clips are freed here rather than under any lock.
     clip_.reset();
+    stream_.reset();
     for (OneShot& shot : oneShots_) shot = OneShot{};
     auto lock = other.lockState();
     takeStateFrom(other);
@@ -76,8 +84,10 @@ AudioSource& AudioSource::operator=(AudioSource&& other) noexcept {
 }
 
 void AudioSource::setClip(std::shared_ptr<const AudioClip> clip) {
+    std::unique_ptr<ClipStream> stream = ClipStream::open(clip);  // opened outside the lock
     auto lock = lockState();
-    clip_.swap(clip);  // the old clip leaves with the parameter, after the lock is released
+    clip_.swap(clip);  // the old clip and stream leave with the locals, after the lock is released
+    stream_.swap(stream);
     playing_ = false;
     position_ = 0;
 }
@@ -121,17 +131,21 @@ bool AudioSource::muted() const {
 void AudioSource::play() {
     auto lock = lockState();
     if (!clip_) return;
-    if (playing_) position_ = 0;
+    if (playing_) {
+        position_ = 0;
+        if (stream_) stream_->seek(0);
+    }
     playing_ = true;
 }
 
 void AudioSource::stop() {
-    std::array<std::shared_ptr<const AudioClip>, kMaxOneShots> released;
+    std::array<OneShot, kMaxOneShots> released;  // freed after the lock is released
     auto lock = lockState();
     playing_ = false;
     position_ = 0;
+    if (stream_) stream_->seek(0);
     for (int i = 0; i < kMaxOneShots; ++i) {
-        released[i] = std::move(oneShots_[i].clip);
+        released[i] = std::move(oneShots_[i]);
         oneShots_[i] = OneShot{};
     }
 }
@@ -150,6 +164,7 @@ void AudioSource::setPositionSamples(std::int64_t position) {
     auto lock = lockState();
     const std::int64_t last = clip_ ? clip_->lengthSamples() - 1 : 0;
     position_ = std::clamp<std::int64_t>(position, 0, std::max<std::int64_t>(last, 0));
+    if (stream_) stream_->seek(position_);
 }
 
 double AudioSource::positionSeconds() const {
@@ -166,6 +181,8 @@ void AudioSource::setPositionSeconds(double seconds) {
 void AudioSource::playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
     if (!clip) return;
     if (!(volumeScale >= 0.0f) || std::isinf(volumeScale)) volumeScale = 0.0f;
+    std::unique_ptr<ClipStream> stream = ClipStream::open(clip);  // opened outside the lock
+    if (clip->streamed() && !stream) return;                      // nothing it could play
     auto lock = lockState();
     OneShot* slot = &oneShots_[0];
     for (OneShot& shot : oneShots_) {
@@ -176,6 +193,7 @@ void AudioSource::playOneShot(std::shared_ptr<const AudioClip> clip, float volum
         if (shot.order < slot->order) slot = &shot;
     }
     slot->clip.swap(clip);  // a finished or replaced clip leaves with the parameter
+    slot->stream.swap(stream);
     slot->position = 0;
     slot->scale = volumeScale;
     slot->order = nextOneShotOrder_++;
@@ -193,9 +211,11 @@ void AudioSource::mixInto(float* out, int frames) {
     if (playing_ && clip_) {
         std::int64_t done = 0;
         while (done < frames) {
-            done += mixSpan(out + done * kMixChannels, *clip_, position_, frames - done, gain);
+            done += mixSpan(out + done * kMixChannels, *clip_, stream_.get(), position_,
+                            frames - done, gain);
             if (position_ < clip_->lengthSamples()) continue;
             position_ = 0;
+            if (stream_) stream_->seek(0);
             // An empty clip can't loop: it would never use up the frames.
             if (!loop_ || clip_->lengthSamples() == 0) {
                 playing_ = false;
@@ -205,7 +225,7 @@ void AudioSource::mixInto(float* out, int frames) {
     }
     for (OneShot& shot : oneShots_) {
         if (!shot.active) continue;
-        mixSpan(out, *shot.clip, shot.position, frames, gain * shot.scale);
+        mixSpan(out, *shot.clip, shot.stream.get(), shot.position, frames, gain * shot.scale);
         if (shot.position >= shot.clip->lengthSamples()) shot.active = false;
     }
 }

@@ -1,6 +1,9 @@
 // A playable voice: one clip with loop, volume, mute and a playback position, plus up to
 // kMaxOneShots fire-and-forget one-shot voices layered on it.
 //
+// A streamed clip is decoded as it plays by a stream of the source's own, which every position
+// change (play from the start, stop, a loop, a seek) moves along to the exact sample.
+//
 // Time is the mixer's: a source only advances while it is registered with a Mixer, by exactly
 // the samples the mixer renders. Muting only silences; a muted source keeps advancing, so
 // sources started together stay in step to the sample whatever is muted or unmuted meanwhile.
@@ -22,6 +25,7 @@
 #include <mutex>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/clip_stream.h"
 
 namespace engine {
 
@@ -95,6 +99,7 @@ class AudioSource {
 
     struct OneShot {
         std::shared_ptr<const AudioClip> clip;  // kept after it ends, freed off the audio thread
+        std::unique_ptr<ClipStream> stream;     // the decoder of a streamed clip, else null
         std::int64_t position = 0;
         float scale = 1.0f;
         std::uint64_t order = 0;  // start order, to replace the oldest when all are busy
@@ -108,6 +113,7 @@ class AudioSource {
     void takeStateFrom(AudioSource& other);
 
     std::shared_ptr<const AudioClip> clip_;
+    std::unique_ptr<ClipStream> stream_;  // the decoder of a streamed clip_, else null
     std::array<OneShot, kMaxOneShots> oneShots_{};
     std::uint64_t nextOneShotOrder_ = 0;
     std::int64_t position_ = 0;

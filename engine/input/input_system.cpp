@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/input/controller_mappings.h"
 #include "engine/input/link.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_system.h"
@@ -272,11 +273,19 @@ void InputSystem::handleEvent(const SDL_Event& e) {
     queue(p);
 }
 
-bool InputSystem::openControllers() {
+bool InputSystem::openControllers(const std::vector<std::filesystem::path>& mappingFiles) {
     if (runtime_.application().headless) return false;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         log::warning(std::string("game controllers are not available: ") + SDL_GetError());
         return false;
+    }
+    // Mappings first: a pad already plugged in is only a game controller once SDL knows it.
+    for (const auto& file : mappingFiles) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        const ControllerMappingsLoad load = addControllerMappings(file);
+        if (!load.error.empty()) log::warning(load.error);
+        for (const auto& problem : load.problems) log::warning(problem);
     }
     // Controllers present now also arrive as connection events; opening them here only makes
     // them usable from the first frame.

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,8 +82,10 @@ class InputSystem : public Service {
     /// Queues an SDL event (keys, controller buttons and sticks, mouse, touch); controller
     /// connections and disconnections are handled at once.
     void handleEvent(const SDL_Event& event);
-    /// Opens the controller subsystem and every controller already connected (not headless).
-    bool openControllers();
+    /// Opens the controller subsystem, adds the mappings of those files that exist (in order,
+    /// so a later file wins; bad lines are logged) and opens every connected controller (not
+    /// headless).
+    bool openControllers(const std::vector<std::filesystem::path>& mappingFiles = {});
     /// Number of controllers opened.
     int controllerCount() const { return static_cast<int>(controllers_.size()); }
 

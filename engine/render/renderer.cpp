@@ -93,6 +93,20 @@ void Renderer::setFullscreen(bool on) {
     }
 }
 
+void Renderer::setWindowIcon(const Texture& icon) {
+    if (!window_ || icon.width() <= 0 || icon.height() <= 0) return;
+    // The surface borrows the pixels only for the call: SDL copies them into the window.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<Argb*>(icon.pixels().data()), icon.width(), icon.height(), 32,
+        icon.width() * int(sizeof(Argb)), SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        log::warning(std::string("renderer: cannot make the window icon: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+}
+
 bool Renderer::fullscreen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
@@ -249,8 +263,8 @@ void Renderer::drawCamera(Camera& camera) {
     drawList_.clear();
     for (const Drawn& d : renderables_)
         if (camera.drawsLayer(d.item->gameObject().layer) && d.item->visibleIn(view))
-            drawList_.push_back({d.item, d.item->drawOrder(), d.item->transform().position().z,
-                                 d.index});
+            drawList_.push_back(
+                {d.item, d.item->drawOrder(), d.item->transform().position().z, d.index});
     std::sort(drawList_.begin(), drawList_.end(), [](const Drawn& a, const Drawn& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;  // farther first

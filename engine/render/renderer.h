@@ -104,6 +104,8 @@ class Renderer : public Service {
     bool windowed() const { return window_ != nullptr; }
     /// Window mode: switches desktop fullscreen on or off.
     void setFullscreen(bool on);
+    /// Shows the picture as the window's icon (title bar, task switcher); no-op headless.
+    void setWindowIcon(const Texture& icon);
     /// Window mode: true while fullscreen.
     bool fullscreen() const;
     /// Where the frame sits in the window's drawable area (the whole frame when headless).

@@ -14,6 +14,7 @@
 
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/utf8.h"
@@ -30,10 +31,10 @@ double asTyped(double value) {
     const float f = static_cast<float>(value);
     if (static_cast<double>(f) != value) return value;
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    if (ec != std::errc()) return value;
+    char* end = writeShortest(buf, buf + sizeof buf, f);
+    if (end == buf) return value;
     double shortest = value;
-    std::from_chars(buf, end, shortest);
+    readNumber(buf, end, shortest);
     return shortest;
 }
 
@@ -66,32 +67,32 @@ SettingsStore::~SettingsStore() {
 
 // ---- options ------------------------------------------------------------------------------
 
-bool SettingsStore::getBool(const std::string& name, bool fallback) const {
+bool SettingsStore::getBool(std::string_view name, bool fallback) const {
     auto it = options_.find(name);
     if (it == options_.end()) return fallback;
     if (const bool* b = std::get_if<bool>(&it->second)) return *b;
-    if (wrongTypeReported_.insert(name).second)
-        log::warning(file_.string() + ": options." + name +
+    if (wrongTypeReported_.insert(std::string(name)).second)
+        log::warning(file_.string() + ": options." + std::string(name) +
                      ": expected true or false; the default is used");
     return fallback;
 }
 
-double SettingsStore::getNumber(const std::string& name, double fallback) const {
+double SettingsStore::getNumber(std::string_view name, double fallback) const {
     auto it = options_.find(name);
     if (it == options_.end()) return fallback;
     if (const double* d = std::get_if<double>(&it->second)) return *d;
-    if (wrongTypeReported_.insert(name).second)
-        log::warning(file_.string() + ": options." + name +
+    if (wrongTypeReported_.insert(std::string(name)).second)
+        log::warning(file_.string() + ": options." + std::string(name) +
                      ": expected a number; the default is used");
     return fallback;
 }
 
-std::string SettingsStore::getString(const std::string& name, const std::string& fallback) const {
+std::string SettingsStore::getString(std::string_view name, const std::string& fallback) const {
     auto it = options_.find(name);
     if (it == options_.end()) return fallback;
     if (const std::string* w = std::get_if<std::string>(&it->second)) return *w;
-    if (wrongTypeReported_.insert(name).second)
-        log::warning(file_.string() + ": options." + name +
+    if (wrongTypeReported_.insert(std::string(name)).second)
+        log::warning(file_.string() + ": options." + std::string(name) +
                      ": expected a word in quotes; the default is used");
     return fallback;
 }
@@ -191,7 +192,7 @@ bool SettingsStore::parse(const std::string& text, std::string& error) {
         return fail("format",
                     "expected 1, got " +
                         (doc.contains("format") ? describeJson(doc["format"]) : "nothing"));
-    std::map<std::string, Value> options;
+    Options options;
     BindingSet controls;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const std::string& key = it.key();

@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "engine/core/service.h"
@@ -49,13 +50,13 @@ class SettingsStore : public Service {
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     /// A flag option, or `fallback` when the player never set it.
-    bool getBool(const std::string& name, bool fallback) const;
+    bool getBool(std::string_view name, bool fallback) const;
     /// A number option, or `fallback` when the player never set it.
-    double getNumber(const std::string& name, double fallback) const;
+    double getNumber(std::string_view name, double fallback) const;
     /// A word option (a language code), or `fallback` when the player never set it.
-    std::string getString(const std::string& name, const std::string& fallback) const;
+    std::string getString(std::string_view name, const std::string& fallback) const;
     /// True if the player set the option.
-    bool has(const std::string& name) const { return options_.contains(name); }
+    bool has(std::string_view name) const { return options_.find(name) != options_.end(); }
     /// Sets a flag option (saved at the end of the frame).
     void setBool(const std::string& name, bool value);
     /// Sets a number option (saved at the end of the frame; a value that is not finite is
@@ -100,7 +101,9 @@ class SettingsStore : public Service {
 
     std::filesystem::path directory_;
     std::filesystem::path file_;
-    std::map<std::string, Value> options_;
+    // Looked up by views, so reading an option every frame makes no string.
+    using Options = std::map<std::string, Value, std::less<>>;
+    Options options_;
     BindingSet controls_;
     bool dirty_ = false;
     bool holdRetry_ = false;  // a failed write waits for the next change or save

@@ -30,6 +30,8 @@ const fs::path kContent = fs::path(RESOLUTE_SOURCE_DIR) / "content";
 const std::vector<std::string> kSmallFrame = {"--width", "320", "--height", "180"};
 // A headless run ends this long after its replay's last line, ample for the exit and its wipe.
 constexpr int kTail = 600;
+// Frames of the longest scene wipe (1920 canvas units at 20 a step, a step every 0.02 s).
+constexpr int kLongestWipe = 240;
 // The physics step is 0.02 s and a frame 1/60 s, so steps fall on the same frames every six
 // frames: a level played inside the whole game starts its solution on such a frame, as it does
 // when it is the first scene.
@@ -227,6 +229,27 @@ TEST_P(LevelSolution, ReachesTheNextSceneWithoutAHit) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LevelSolution, testing::ValuesIn(solutions()), solutionName);
 
+// The demo plays the chain on one fresh save, each level with its recorded solution, and each
+// of those runs reaches the next scene without a hit, also where the solution's last input
+// comes long before its exit (Level1's runs on to the door). Played over the first two levels
+// of a copy of the content, so the test stays short.
+TEST(Demo, EachLevelOfTheChainReachesTheNextSceneWithoutAHit) {
+    testing_support::TempDir dir;
+    const fs::path content = dir.path() / "content";
+    fs::copy(kContent, content, fs::copy_options::recursive);
+    std::ofstream(content / "build.json") << R"({ "format": 1, "scenes": ["Level1", "Level2"] })";
+    const fs::path pictures = dir.path() / "demo";
+    std::vector<std::string> args = {"--headless",      "--demo",    "--demo-dir",
+                                     pictures.string(), "--content", content.string()};
+    args.insert(args.end(), kSmallFrame.begin(), kSmallFrame.end());
+    const flow_run::Run run = flow_run::runGame(args, dir.path() / "demo.out");
+    ASSERT_EQ(run.status, 0) << run.log;
+    const std::vector<json> events = flow_run::readTrace(pictures / "Level1.trace.jsonl");
+    ASSERT_FALSE(events.empty()) << "the demo did not play Level1\n" << run.log;
+    EXPECT_EQ(hits(events), "") << "Pix was hit at frames";
+    EXPECT_GT(sceneFrame(events, "Level2"), 0) << "the demo's run of Level1 stops before its exit";
+}
+
 // The Start button of the start menu sits 110 canvas units above the centre of the screen;
 // the canvas fits the 1080-unit height to the 180-pixel frame.
 const char* kStartClick =
@@ -249,15 +272,21 @@ Alone switchFrameAlone(int level, const testing_support::TempDir& dir) {
     const fs::path replay = kContent / "replays" / ("level" + std::to_string(level) + ".replay");
     const fs::path save = dir.path() / ("alone" + std::to_string(level));
     saveBefore(level, save);
+    // Long enough for the next level's player to show: a solution whose last line comes long
+    // before its exit would otherwise end the run while the wipe still covers it.
+    int lastLine = 0;
+    for (const auto& [f, action] : replayLines(replay)) lastLine = std::max(lastLine, f);
     std::vector<std::string> args = {
         "--headless",  "--scene",       "Level" + std::to_string(level),
         "--replay",    replay.string(), "--save-dir",
-        save.string(), "--trace",       (dir.path() / "alone.jsonl").string()};
+        save.string(), "--trace",       (dir.path() / "alone.jsonl").string(),
+        "--frames",    std::to_string(lastLine + kTail + kLongestWipe)};
     args.insert(args.end(), kSmallFrame.begin(), kSmallFrame.end());
     const Played p = play(args, dir, "alone");
     Alone out;
     out.switchFrame = sceneFrame(p.events, "Level" + std::to_string(level + 1), 1);
-    if (out.switchFrame > 0) out.revealDelay = actsFrom(p.events, out.switchFrame) - out.switchFrame;
+    if (out.switchFrame > 0)
+        out.revealDelay = actsFrom(p.events, out.switchFrame) - out.switchFrame;
     return out;
 }
 

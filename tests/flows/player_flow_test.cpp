@@ -206,9 +206,10 @@ TEST(PlayerFlow, WithTouchTheOnScreenKeysShowAndTheRightAndJumpKeysMoveAndLiftPi
     ASSERT_EQ(static_cast<int>(touch.size()), kFrames);
     ASSERT_EQ(static_cast<int>(desk.size()), kFrames);
 
-    // The keys show over the level where the layout puts them: inside each key's rectangle the
-    // picture changes, in a band just around it (away from the other keys) it does not. Other
-    // touch-only controls may show elsewhere.
+    // The keys show where the layout puts them, in the strip along the bottom that a touch
+    // screen keeps for them (the world is drawn above it): inside each key's rectangle the
+    // picture changes, in a band just around it (away from the other keys) the strip's own
+    // black shows. Other touch-only controls may show elsewhere.
     const auto withKeys = flow_run::loadShot(dir.path() / "touch.png");
     const auto without = flow_run::loadShot(dir.path() / "desktop.png");
     ASSERT_TRUE(withKeys) << withKeys.error;
@@ -216,8 +217,9 @@ TEST(PlayerFlow, WithTouchTheOnScreenKeysShowAndTheRightAndJumpKeysMoveAndLiftPi
     ASSERT_EQ(withKeys.texture->width(), kScreenW);
     ASSERT_EQ(withKeys.texture->height(), kScreenH);
     constexpr float kBand = 12;  // the band's width; the keys stand 30 pixels apart
+    const std::array<int, 3> kStrip{0, 0, 0};  // what shows behind the keys on a touch screen
     // A key's own picture, stretched over its rectangle: where it is clear, or where it has the
-    // colour of the level behind it, the key shows without changing the picture.
+    // colour of the strip behind it, the key shows without changing the picture.
     std::vector<flow_run::Shot> pictures;
     for (const Rect& r : keys)
         pictures.push_back(r.picture.empty() ? flow_run::Shot{}
@@ -232,7 +234,7 @@ TEST(PlayerFlow, WithTouchTheOnScreenKeysShowAndTheRightAndJumpKeysMoveAndLiftPi
             static_cast<int>((y + 0.5f - r.top) * p.texture->height() / (r.bottom - r.top));
         if (tx < 0 || ty < 0 || tx >= p.texture->width() || ty >= p.texture->height()) return false;
         if (engine::argbA(p.texture->pixel(tx, ty)) == 0)
-            return flow_run::channelDistance(withKeys.rgb(x, y), without.rgb(x, y)) <= 10;
+            return flow_run::channelDistance(withKeys.rgb(x, y), kStrip) <= 10;
         return flow_run::channelDistance(withKeys.rgb(x, y), p.rgb(tx, ty)) <= 10;
     };
     std::vector<int> inside(keys.size(), 0), changed(keys.size(), 0);
@@ -251,7 +253,7 @@ TEST(PlayerFlow, WithTouchTheOnScreenKeysShowAndTheRightAndJumpKeysMoveAndLiftPi
                     changed[k] += differs || showsPicture(k, x, y);
                 } else if (!onAKey && keys[k].contains(px, py, kBand)) {
                     ++around[k];
-                    changedAround[k] += differs;
+                    changedAround[k] += flow_run::channelDistance(withKeys.rgb(x, y), kStrip) > 10;
                 }
             }
         }

@@ -35,9 +35,9 @@ def _ensure_libraries():
 # The folders this tool owns: after a full run, files in them that it did not write are stale
 # (an element renamed, a page dropped) and are removed.
 OWNED = ["content/sprites/art", "content/ui", "content/backgrounds", "content/comics",
-         "content/animation/art", "tools/art/preview"]
+         "content/animation/art", "content/icons", "tools/art/preview"]
 
-GROUPS = ["palette", "tiles", "player", "elements", "ui", "backgrounds", "comics"]
+GROUPS = ["palette", "tiles", "player", "elements", "ui", "backgrounds", "comics", "icons"]
 
 
 def main(argv):
@@ -106,6 +106,9 @@ def main(argv):
     if want("comics"):
         import comics
         results["comics"] = comics.write_all(ROOT, log)
+    if want("icons"):
+        import icons
+        results["icons"] = icons.write_all(ROOT, log)
     if preview_on:
         for path in preview.write_all(ROOT, results):
             log(path, "contact sheet (not shipped)")

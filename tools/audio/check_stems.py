@@ -3,7 +3,7 @@
 
     python3 tools/audio/check_stems.py [SOUNDS_DIR]    # default: content/sounds
 
-The four stems (stems/x2, x4, x8, x16.wav) must be 48 kHz 16-bit stereo, exactly equally
+The four stems (stems/x2, x4, x8, x16.ogg, Ogg Vorbis) must be 48 kHz stereo, exactly equally
 long, 16 to 35 s, each audible on its own; the mix each ratio plays (16: all four, 8: without
 x16, 4: without x16 and x8, 2: x2 alone) must sound and must not clip, and neither may any
 other combination; the full mix peaks near -1 dBFS; every stem and mix loops without a
@@ -25,6 +25,7 @@ ensure_numpy()
 import numpy as np  # noqa: E402
 
 import analysis as a  # noqa: E402
+import oggfile  # noqa: E402
 import wavfile  # noqa: E402
 from synth import RATE  # noqa: E402
 
@@ -40,7 +41,7 @@ FULL_MIX_FLOOR_DB = -2.0     # the full mix is normalised to about -1 dBFS
 SEAM_LIMIT = 1.5             # seam roughness: up to ~1 is as smooth as the music itself
 EDGE_SILENCE_DB = -50.0      # a one-shot's first frame and its last 2 ms
 EFFECT_MAX_SECONDS = 5.0
-LOOPS = ("menu.wav", "comic.wav")
+LOOPS = ("menu.ogg", "comic.ogg")
 EFFECTS = ("ratio_up.wav", "ratio_down.wav", "lock.wav", "hit.wav", "circuit.wav",
            "pickup.wav", "jump.wav", "logo_enter.wav", "logo_exit.wav", "click.wav")
 
@@ -59,8 +60,9 @@ class Report:
 
 def _load(path, report):
     try:
-        x, rate, channels = wavfile.read(path)
-    except wavfile.WavError as e:
+        reader = oggfile.read if path.endswith(".ogg") else wavfile.read
+        x, rate, channels = reader(path)
+    except (wavfile.WavError, oggfile.OggError) as e:
         report.expect(False, str(e))
         return None
     name = os.path.basename(path)
@@ -74,7 +76,7 @@ def check_stems(folder, report):
     log = report.log
     stems = {}
     for name in STEMS:
-        x = _load(os.path.join(folder, "stems", f"{name}.wav"), report)
+        x = _load(os.path.join(folder, "stems", f"{name}.ogg"), report)
         if x is not None:
             stems[name] = x
     if len(stems) != len(STEMS):

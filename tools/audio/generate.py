@@ -26,6 +26,7 @@ import analysis  # noqa: E402
 import check_stems  # noqa: E402
 import effects  # noqa: E402
 import level_music  # noqa: E402
+import oggfile  # noqa: E402
 import synth  # noqa: E402
 import tracks  # noqa: E402
 import wavfile  # noqa: E402
@@ -34,10 +35,12 @@ REPO = os.path.dirname(os.path.dirname(HERE))
 DEFAULT_OUT = os.path.join(REPO, "content", "sounds")
 
 # The summed stems peak here, whatever is muted.
-MIX_PEAK_DB = -1.0
+# A decibel and a half below the checks' -0.5 dBFS ceiling: the Ogg encoder's output overshoots
+# the peaks of what it was given, by up to a decibel on the sum of the four stems.
+MIX_PEAK_DB = -2.0
 # The menu and comic tracks: about as loud as the full level mix, and never above its peak.
 TRACK_RMS_DB = {"menu": -19.0, "comic": -19.0}
-TRACK_FILES = {"menu": "menu.wav", "comic": "comic.wav"}
+TRACK_FILES = {"menu": "menu.ogg", "comic": "comic.ogg"}
 STEM_ORDER = ("x2", "x4", "x8", "x16")
 
 
@@ -53,6 +56,12 @@ def stem_gain(stems):
     return 10 ** (MIX_PEAK_DB / 20.0) / worst
 
 
+def seamless(decoded):
+    """Whether a decoded loop joins its end to its start as smoothly as the checks ask, with a
+    tenth to spare."""
+    return analysis.seam_roughness(decoded) <= 0.9 * check_stems.SEAM_LIMIT
+
+
 def write_stems(out, log):
     stems = level_music.render()
     gain = stem_gain(stems)
@@ -62,9 +71,9 @@ def write_stems(out, log):
     log(f"level music: {g.bars} bars at {g.bpm():.1f} BPM, {g.frames} frames "
         f"({g.frames / synth.RATE:.3f} s), stem gain {synth.db(gain):+.1f} dB")
     for name in STEM_ORDER:
-        path = os.path.join(out, "stems", f"{name}.wav")
-        wavfile.write(path, wavfile.quantise(stems[name] * gain, dither))
-        log(f"  wrote {os.path.relpath(path, out)}")
+        path = os.path.join(out, "stems", f"{name}.ogg")
+        q = oggfile.write_loop(path, wavfile.quantise(stems[name] * gain, dither), seamless)
+        log(f"  wrote {os.path.relpath(path, out)} (Ogg Vorbis quality {q})")
 
 
 def write_tracks(out, log):
@@ -73,9 +82,9 @@ def write_tracks(out, log):
         gain = min(10 ** (TRACK_RMS_DB[name] / 20.0) / synth.rms(x),
                    10 ** (MIX_PEAK_DB / 20.0) / float(np.max(np.abs(x))))
         path = os.path.join(out, TRACK_FILES[name])
-        wavfile.write(path, wavfile.quantise(x * gain, np.random.default_rng(8)))
+        q = oggfile.write_loop(path, wavfile.quantise(x * gain, np.random.default_rng(8)), seamless)
         log(f"  wrote {TRACK_FILES[name]}: {grid.bars} bars at {grid.bpm():.0f} BPM, "
-            f"{grid.frames / synth.RATE:.2f} s")
+            f"{grid.frames / synth.RATE:.2f} s (Ogg Vorbis quality {q})")
 
 
 def write_effects(out, log):
@@ -100,6 +109,12 @@ def main(argv=None):
     log("effects:")
     write_effects(out, log)
     log("")
+    # Music used to ship as WAV: those files would only be dead weight beside the Ogg ones.
+    for old in [os.path.join("stems", f"{n}.wav") for n in STEM_ORDER] + \
+            [f.replace(".ogg", ".wav") for f in TRACK_FILES.values()]:
+        if os.path.exists(os.path.join(out, old)):
+            os.remove(os.path.join(out, old))
+            log(f"removed {old} (the music ships as Ogg Vorbis)")
     return check_stems.check(out, log)
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game and its tests with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/, no benchmarks) and runs the whole test suite under them: any memory error, leak
-# or undefined behaviour stops the test it happens in and fails the script.
+# (build-asan/, no benchmarks) and runs the test suite under them, less its long whole-game
+# checks (below): any memory error, leak or undefined behaviour stops the test it happens in
+# and fails the script.
 #
 #   tools/ci/sanitize.sh [ctest options]      e.g. -R Prefs
 set -euo pipefail
@@ -20,4 +21,11 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
     -DRESOLUTE_SANITIZE=address,undefined -DRESOLUTE_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
+# The long whole-game checks (every level's replays with each ratio change left out, the whole
+# chain from a fresh save, the 30,000-frame soak, the generators) run in the plain suite: under
+# the sanitizers they would take most of CI's time over code that the per-level solution flows
+# already run here. Any ctest option given replaces this choice.
+if [ $# -eq 0 ]; then
+    set -- -E '^(LevelNecessity|GameFlow|Soak|Generators)\.'
+fi
 ctest --test-dir build-asan --output-on-failure -j"$jobs" "$@"

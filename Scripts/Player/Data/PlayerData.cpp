@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/core/file_io.h"
+#include "engine/core/number_text.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_loader.h"
 
@@ -46,8 +47,8 @@ bool readFloat(const Json& doc, const char* key, float& out, bool positive, std:
 // reads as it was typed.
 double shortest(float v) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::strtod(std::string(buf, end).c_str(), nullptr) : v;
+    char* end = engine::writeShortest(buf, buf + sizeof buf, v);
+    return end != buf ? std::strtod(std::string(buf, end).c_str(), nullptr) : v;
 }
 
 // A plain file name: letters, digits, '_', '-' and '.', not starting with '.'; anything that

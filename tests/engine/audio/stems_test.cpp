@@ -1,7 +1,9 @@
-// The level music as shipped: the four stems under content/sounds/stems load, are exactly
-// equally long and each sounds on its own; the mix each ratio leaves audible renders through
-// the engine's mixer as music — not silent, not clipped, the exact sum of the unmuted stems,
-// and without a click where the loop starts over.
+// The level music as shipped: the four Ogg Vorbis stems under content/sounds/stems load as
+// streamed clips, are exactly equally long and each sounds on its own; the mix each ratio
+// leaves audible renders through the engine's mixer as music — not silent, not clipped, the
+// exact sum of the unmuted stems (each decoded whole here, apart from the engine's streaming),
+// in step to the sample across seeks, loops and mutes, and without a click where the loop
+// starts over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_format.h"
@@ -39,18 +44,38 @@ constexpr double kSeamLimit = 1.5;
 struct ShippedStems {
     std::array<std::shared_ptr<const AudioClip>, kStemCount> clip;
     std::array<std::string, kStemCount> error;
+    std::array<std::vector<float>, kStemCount> decoded;  // interleaved stereo, the whole stem
 };
 
-// Loaded once per run: the four files are 26 MB together.
+// The whole file decoded straight through by the Vorbis decoder, as the reference the
+// engine's streamed playback must match.
+std::vector<float> decodeWhole(const std::string& path) {
+    int error = 0;
+    stb_vorbis* v = stb_vorbis_open_filename(path.c_str(), &error, nullptr);
+    std::vector<float> out;
+    if (!v) return out;
+    std::vector<float> chunk(2 * 4096);
+    for (;;) {
+        const int got =
+            stb_vorbis_get_samples_float_interleaved(v, 2, chunk.data(), int(chunk.size()));
+        if (got <= 0) break;
+        out.insert(out.end(), chunk.begin(), chunk.begin() + 2 * got);
+    }
+    stb_vorbis_close(v);
+    return out;
+}
+
+// Loaded once per run.
 const ShippedStems& shippedStems() {
     static const ShippedStems stems = [] {
         ShippedStems s;
         for (int i = 0; i < kStemCount; ++i) {
             const std::string path =
-                std::string(RESOLUTE_SOURCE_DIR) + "/content/sounds/stems/" + kStems[i] + ".wav";
+                std::string(RESOLUTE_SOURCE_DIR) + "/content/sounds/stems/" + kStems[i] + ".ogg";
             AudioClipLoad load = AudioClip::loadFile(path);
             s.clip[i] = load.clip;
             s.error[i] = load.error;
+            s.decoded[i] = decodeWhole(path);
         }
         return s;
     }();
@@ -103,8 +128,10 @@ TEST(LevelStemsTest, LoadShareOneLengthAndEachSoundsOnItsOwn) {
     for (int i = 0; i < kStemCount; ++i) {
         SCOPED_TRACE(kStems[i]);
         const AudioClip& clip = *stems.clip[i];
+        EXPECT_TRUE(clip.streamed()) << "long music is streamed, not decoded whole";
         EXPECT_EQ(clip.lengthSamples(), length);
-        const std::vector<float> samples(clip.data(), clip.data() + 2 * clip.lengthSamples());
+        const std::vector<float>& samples = stems.decoded[i];
+        EXPECT_EQ(static_cast<std::int64_t>(samples.size()), 2 * length);
         EXPECT_GT(rms(samples), kSilentRms);
         EXPECT_LT(peak(samples), kClipPeak);
         EXPECT_LE(seamRatio(samples), kSeamLimit) << "a click where the stem starts over";
@@ -128,8 +155,9 @@ class LevelStemsRatioTest : public ::testing::TestWithParam<RatioCase> {
         // What the ratio should sound like: the plain sum of the stems it leaves unmuted.
         expected_.assign(static_cast<std::size_t>(2 * length_), 0.0f);
         for (int i = 0; i < kStemCount; ++i) {
+            ASSERT_EQ(stems.decoded[i].size(), expected_.size());
             if (GetParam().muted[i]) continue;
-            const float* data = stems.clip[i]->data();
+            const float* data = stems.decoded[i].data();
             for (std::size_t k = 0; k < expected_.size(); ++k) expected_[k] += data[k];
         }
     }
@@ -193,6 +221,37 @@ TEST_P(LevelStemsRatioTest, LoopsWithoutAClick) {
     }
     // ...and that join is as smooth as the rest of the music.
     EXPECT_LE(seamRatio(expected_), kSeamLimit);
+}
+
+TEST_P(LevelStemsRatioTest, MutingOnAndOffAcrossTheLoopKeepsEveryStemInStep) {
+    // Start a second before the loop point and flip the mutes every 0.1 s for two seconds:
+    // whatever is heard at each moment is exactly the sum of the stems unmuted then.
+    constexpr std::int64_t kBlock = kMixRate / 10;
+    const std::int64_t startFrame = length_ - kMixRate;
+    Mixer mixer;
+    std::array<AudioSource, kStemCount> sources;
+    start(mixer, sources, startFrame);
+    const ShippedStems& stems = shippedStems();
+    std::vector<float> block(2 * kBlock);
+    for (int b = 0; b < 20; ++b) {
+        std::array<bool, kStemCount> muted{};
+        {
+            auto hold = mixer.hold();
+            for (int i = 0; i < kStemCount; ++i) {
+                muted[i] = ((b + i) % 3 == 0) != GetParam().muted[i];
+                sources[i].setMuted(muted[i]);
+            }
+        }
+        std::fill(block.begin(), block.end(), 0.0f);
+        mixer.mix(block.data(), static_cast<int>(kBlock));
+        for (std::int64_t k = 0; k < 2 * kBlock; ++k) {
+            const std::int64_t at = (2 * (startFrame + b * kBlock) + k) % (2 * length_);
+            float want = 0.0f;
+            for (int i = 0; i < kStemCount; ++i)
+                if (!muted[i]) want += stems.decoded[i][static_cast<std::size_t>(at)];
+            ASSERT_NEAR(block[k], want, 1e-5f) << "block " << b << " sample " << k;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, LevelStemsRatioTest,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "engine/core/log.h"
@@ -110,6 +112,38 @@ TEST(StringTable, TheShippedTableIsCompleteInBothLanguagesAndTheFontCoversIt) {
                     << ": run tools/font/build_font.py";
     }
     EXPECT_TRUE(untranslated.empty()) << *untranslated.begin() << " has no Chinese text";
+}
+
+// Every label of the shipped scenes and prefabs that names a key: the table has the key, and
+// its English is the label's own text (a level renamed without its string would show the old
+// name; a string renamed without its labels, the other way round).
+TEST(StringTable, EveryShippedLabelsKeyIsInTheTableWithTheLabelsOwnEnglish) {
+    std::ifstream in(RESOLUTE_SOURCE_DIR "/content/text/strings.json");
+    const Json table = Json::parse(in)["strings"];
+    int labels = 0;
+    std::function<void(const Json&, const std::string&)> walk = [&](const Json& n,
+                                                                    const std::string& file) {
+        if (n.is_object()) {
+            if (n.value("type", "") == "Text" && n.contains("key")) {
+                ++labels;
+                const std::string key = n["key"].get<std::string>();
+                ASSERT_TRUE(table.contains(key)) << file << ": no string \"" << key << "\"";
+                EXPECT_EQ(table[key]["en"].get<std::string>(), n.value("text", ""))
+                    << file << ": the label of \"" << key << "\" and its string differ";
+            }
+            for (const auto& [k, v] : n.items()) walk(v, file);
+        } else if (n.is_array()) {
+            for (const auto& v : n) walk(v, file);
+        }
+    };
+    for (const char* folder : {"/content/scenes", "/content/prefabs"})
+        for (const auto& e :
+             std::filesystem::directory_iterator(RESOLUTE_SOURCE_DIR + std::string(folder)))
+            if (e.path().extension() == ".json") {
+                std::ifstream f(e.path());
+                walk(Json::parse(f), e.path().filename().string());
+            }
+    EXPECT_GT(labels, 0);  // the walk found the labels at all
 }
 
 TEST(StringTable, ALabelWithAKeyShowsItsStringAndFollowsTheLanguageAtOnce) {

@@ -102,6 +102,7 @@ TEST(SolutionCheck, AShippedLevelPassesAndNamesWhatEachChangeDoes) {
 TEST(SolutionCheck, ALevelWithAPickupIsPlayedFromASaveWithoutItsRatio) {
     // Level21 opens 1x: whoever reaches it has every other ratio, but not that one.
     Options o;
+    o.content = kContent.string();
     o.checkSolution = "Level21";
     std::ostringstream report;
     EXPECT_EQ(runSolutionCheck(o, report), 0) << report.str();
@@ -111,6 +112,7 @@ TEST(SolutionCheck, ALevelWithAPickupIsPlayedFromASaveWithoutItsRatio) {
 
 TEST(SolutionCheck, ALevelOutsideTheBuildListIsOneClearProblem) {
     Options o;
+    o.content = kContent.string();
     o.checkSolution = "Level999";
     std::ostringstream report;
     EXPECT_EQ(runSolutionCheck(o, report), 1);

@@ -79,8 +79,14 @@ void SceneTransitionShower::Play(std::shared_ptr<engine::Sprite> sprite) {
         finish(true);
         return;
     }
+    // Two switches in flight both hand their picture to the one new scene: a second wipe over
+    // the first would step the same mask twice and outlive it as a stray task.
+    if (pictureWipe_) stopTask(pictureWipe_);
+    pictureWipe_ = 0;
     coveredUpTo_ = 1;
-    startTask(Anim());
+    const engine::TaskId id = startTask(Anim());
+    // A wipe that ended in its first step has already cleared the overlay.
+    if (gameObject().activeSelf()) pictureWipe_ = id;
 }
 
 void SceneTransitionShower::Play1(engine::Camera* camera, engine::Scene* oldScene) {
@@ -97,6 +103,7 @@ void SceneTransitionShower::finish(bool releasePicture) {
     // The captured picture is the size of the screen: it goes as soon as it is wiped away.
     if (releasePicture && lastSceneImage) lastSceneImage->sprite.reset();
     coveredUpTo_ = 0;
+    pictureWipe_ = 0;  // hiding the overlay below ends every wipe task
     engine::trace::event("wipe", {{"phase", "end"}});
     gameObject().setActive(false);
 }

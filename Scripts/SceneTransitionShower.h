@@ -45,7 +45,8 @@ class SceneTransitionShower : public engine::Component {
     /// Width of the canvas rectangle, measured on the first frame.
     float width = 0;
 
-    /// Shows the overlay with the picture and starts the picture wipe (its first step now).
+    /// Shows the overlay with the picture and starts the picture wipe (its first step now); a
+    /// picture wipe still running stops, the new picture takes its place.
     void Play(std::shared_ptr<engine::Sprite> sprite);
     /// Shows the overlay and starts the camera wipe of a layered switch (its first step now).
     void Play1(engine::Camera* camera, engine::Scene* oldScene);
@@ -69,6 +70,7 @@ class SceneTransitionShower : public engine::Component {
     void unloadIfLoaded(engine::Scene* scene);
 
     float coveredUpTo_ = 0;
+    engine::TaskId pictureWipe_ = 0;  // the running picture wipe, 0 when none runs
     engine::SubscriptionId sceneChange_ = 0;
     engine::SubscriptionId sceneChange1_ = 0;
 };

@@ -83,6 +83,35 @@ TEST(SceneTransitionShower, PictureWipeTakes101StepsFrom980ToMinus1020AndRelease
     EXPECT_TRUE(weakTexture.expired());
 }
 
+TEST(SceneTransitionShower, ASecondPictureReplacesARunningWipeInsteadOfStartingAnother) {
+    // Two switches in flight (a death's restart asked while a switch loads) both hand their
+    // picture to the one new scene.
+    WipeWorld w;
+    auto first = engine::Sprite::fromTexture(std::make_shared<engine::Texture>(2, 2));
+    std::weak_ptr<engine::Sprite> weakFirst = first;
+    w.shower->Play(std::move(first));
+    w.frames(10);
+    auto second = engine::Sprite::fromTexture(std::make_shared<engine::Texture>(2, 2));
+    std::weak_ptr<engine::Sprite> weakSecond = second;
+    w.shower->Play(std::move(second));
+
+    EXPECT_EQ(w.rt.tasks().countFor(w.shower), 1);
+    EXPECT_TRUE(weakFirst.expired());
+    EXPECT_EQ(w.shower->lastSceneImage->sprite, weakSecond.lock());
+    std::vector<float> xs, insets;
+    w.runToEnd(xs, insets);
+    ASSERT_EQ(xs.size(), 101u);  // the whole wipe again, from the right edge
+    EXPECT_EQ(xs.front(), 980);
+    EXPECT_EQ(xs.back(), -1020);
+    EXPECT_TRUE(weakSecond.expired());
+    EXPECT_EQ(w.rt.tasks().countFor(w.shower), 0);
+
+    // The overlay is ready for the next switch.
+    w.shower->Play(engine::Sprite::fromTexture(std::make_shared<engine::Texture>(2, 2)));
+    EXPECT_TRUE(w.overlay->activeSelf());
+    EXPECT_EQ(w.rt.tasks().countFor(w.shower), 1);
+}
+
 TEST(SceneTransitionShower, ATimeScaleOfZeroHoldsTheWipeBetweenSteps) {
     WipeWorld w;
     w.shower->Play(engine::Sprite::fromTexture(std::make_shared<engine::Texture>(2, 2)));

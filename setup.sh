@@ -19,6 +19,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config git
           tiled xvfb xauth
           python3 python3-numpy python3-pil  # the art and level generators and their check
           desktop-file-utils appstream  # the install test validates the desktop entry and metainfo
+          clang-format-14  # the formatting check (House.SourcesFormatted)
           clang-14 libclang-rt-14-dev llvm-14)  # fuzz targets; llvm-14 symbolizes their reports
 
 install_packages() {

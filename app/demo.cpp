@@ -94,7 +94,8 @@ bool readRuns(const std::string& content, std::vector<DemoRun>& runs, std::strin
             error = where + "scene \"" + run.scene + "\" is not a scene name";
             return false;
         }
-        if (r.contains("replay") && r["replay"].is_string()) run.replay = r["replay"].get<std::string>();
+        if (r.contains("replay") && r["replay"].is_string())
+            run.replay = r["replay"].get<std::string>();
         if (r.contains("frames")) {
             const Json& f = r["frames"];
             if (!f.is_number_integer() || f.get<long long>() < 1 ||

@@ -36,9 +36,15 @@ constexpr double kMaxFrameSeconds = 0.1;
 void appendValue(std::string& out, const engine::trace::Value& v) {
     using K = engine::trace::Value::Kind;
     switch (v.kind) {
-        case K::Int: out += std::to_string(v.i); break;
-        case K::Bool: out += v.b ? "true" : "false"; break;
-        case K::Text: appendJsonString(out, v.s); break;
+        case K::Int:
+            out += std::to_string(v.i);
+            break;
+        case K::Bool:
+            out += v.b ? "true" : "false";
+            break;
+        case K::Text:
+            appendJsonString(out, v.s);
+            break;
         case K::Number: {
             if (!std::isfinite(v.d)) {
                 out += "null";
@@ -54,8 +60,8 @@ void appendValue(std::string& out, const engine::trace::Value& v) {
 
 // Where a run stands between two frames (the browser calls one frame at a time).
 struct RunState {
-    int limit = -1;  // frames to run; -1: no limit
-    int frame = 0;   // the next frame's number
+    int limit = -1;          // frames to run; -1: no limit
+    int frame = 0;           // the next frame's number
     std::uint64_t last = 0;  // performance counter at the start of the last frame
     bool shotTaken = false;
     bool outputFailed = false;  // an output (screenshot, record, trace, a store) failed
@@ -75,7 +81,9 @@ struct Game::Impl {
     std::function<bool()> stop;
 };
 
-Game::Game(Options options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
+Game::Game(Options options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+}
 
 Game::~Game() {
     engine::trace::setSink(nullptr);
@@ -84,7 +92,9 @@ Game::~Game() {
     if (impl_->trace) impl_->trace->flush();
 }
 
-engine::Runtime& Game::runtime() { return *impl_->rt; }
+engine::Runtime& Game::runtime() {
+    return *impl_->rt;
+}
 
 void Game::useReplay(std::vector<ReplayEvent> events) {
     impl_->options.replay.clear();
@@ -139,24 +149,28 @@ bool Game::start(std::string& error, bool loadFirstScene) {
     // The trace sees every log line and game event from the first one on.
     if (impl_->trace) {
         auto* self = impl_.get();
-        engine::trace::setSink([self](std::string_view ev, std::span<const engine::trace::Field> fields) {
-            if (!self->trace) return;
-            const int frame = self->rt ? static_cast<int>(std::max<std::int64_t>(0, self->rt->time().frameCount())) : 0;
-            std::string& l = self->line;
-            l.clear();
-            l += "{\"f\":";
-            l += std::to_string(frame);
-            l += ",\"ev\":";
-            appendJsonString(l, ev);
-            for (const auto& f : fields) {
-                l += ',';
-                appendJsonString(l, f.key);
-                l += ':';
-                appendValue(l, f.value);
-            }
-            l += "}";
-            self->trace->line(l);
-        });
+        engine::trace::setSink(
+            [self](std::string_view ev, std::span<const engine::trace::Field> fields) {
+                if (!self->trace) return;
+                const int frame =
+                    self->rt
+                        ? static_cast<int>(std::max<std::int64_t>(0, self->rt->time().frameCount()))
+                        : 0;
+                std::string& l = self->line;
+                l.clear();
+                l += "{\"f\":";
+                l += std::to_string(frame);
+                l += ",\"ev\":";
+                appendJsonString(l, ev);
+                for (const auto& f : fields) {
+                    l += ',';
+                    appendJsonString(l, f.key);
+                    l += ':';
+                    appendValue(l, f.value);
+                }
+                l += "}";
+                self->trace->line(l);
+            });
         impl_->traceSink = engine::log::addSink([](engine::LogLevel level, std::string_view msg) {
             engine::trace::event("log", {{"level", engine::logLevelName(level)}, {"msg", msg}});
         });
@@ -262,15 +276,22 @@ bool Game::runOneFrame() {
     double dt = kHeadlessFrame;
     const std::uint64_t now = SDL_GetPerformanceCounter();
     if (!o.headless && !o.fixedStep && frame > 0)
-        dt = std::min(kMaxFrameSeconds, (now - r.last) / static_cast<double>(SDL_GetPerformanceFrequency()));
+        dt = std::min(kMaxFrameSeconds,
+                      (now - r.last) / static_cast<double>(SDL_GetPerformanceFrequency()));
     r.last = now;
     rt.runFrame(dt);
     if (o.traceFrames) {
         if (engine::GameObject* p = rt.findWithTag("Player")) {
             engine::Vec3 pos = p->transform.position();
-            auto v = impl_->platform.playerVelocity ? impl_->platform.playerVelocity(*p) : engine::Vec2{};
-            engine::trace::event("frame", {{"x", pos.x}, {"y", pos.y}, {"vx", v.x}, {"vy", v.y},
-                                           {"ratio", impl_->platform.currentRatio ? impl_->platform.currentRatio() : 0}});
+            auto v = impl_->platform.playerVelocity ? impl_->platform.playerVelocity(*p)
+                                                    : engine::Vec2{};
+            engine::trace::event(
+                "frame",
+                {{"x", pos.x},
+                 {"y", pos.y},
+                 {"vx", v.x},
+                 {"vy", v.y},
+                 {"ratio", impl_->platform.currentRatio ? impl_->platform.currentRatio() : 0}});
         } else {
             engine::trace::event("frame");
         }
@@ -309,10 +330,13 @@ void Game::flushTrace() {
     if (impl_->trace) impl_->trace->flush();
 }
 
-int Game::framesPlayed() const { return impl_->run.frame; }
+int Game::framesPlayed() const {
+    return impl_->run.frame;
+}
 
 double Game::secondsSinceFrameStart() const {
-    return (SDL_GetPerformanceCounter() - impl_->run.last) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return (SDL_GetPerformanceCounter() - impl_->run.last) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 int Game::run() {

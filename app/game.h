@@ -20,7 +20,7 @@ namespace app {
 inline constexpr int kExitOutputFailed = 3;
 
 class Game {
-public:
+  public:
     explicit Game(Options options);
     ~Game();
     Game(const Game&) = delete;
@@ -48,7 +48,7 @@ public:
     /// The runtime (valid after start).
     engine::Runtime& runtime();
 
-private:
+  private:
     void takeScreenshot();
     void outputFailure(const std::string& message);
     double secondsSinceFrameStart() const;

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
             printError(error);
             return 2;
         }
-        std::printf("created data/player/%s.json with the default tuning\n", options->newAsset[1].c_str());
+        std::printf("created data/player/%s.json with the default tuning\n",
+                    options->newAsset[1].c_str());
         return 0;
     }
     if (options->demo) return app::runDemo(*options, std::cout, std::cerr);
@@ -69,7 +70,9 @@ int main(int argc, char** argv) {
         app::Options o = *options;
         o.headless = true;
         if (o.saveDir.empty())
-            o.saveDir = (std::filesystem::temp_directory_path() / ("resolute-check-" + std::to_string(::getpid()))).string();
+            o.saveDir = (std::filesystem::temp_directory_path() /
+                         ("resolute-check-" + std::to_string(::getpid())))
+                            .string();
         app::Game game(o);
         if (!game.start(error, false)) {
             printError(error);

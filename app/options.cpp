@@ -39,8 +39,10 @@ std::string helpText() {
            "Plays Resolute, from the first scene of the build list.\n"
            "\n"
            "  --scene NAME               start in that scene instead\n"
-           "  --headless                 no window, no audio device; fixed 1/60 s frames, as fast as possible\n"
-           "  --fixed-step               fixed 1/60 s frames in a window too (a replay plays as headless)\n"
+           "  --headless                 no window, no audio device; fixed 1/60 s frames, as fast "
+           "as possible\n"
+           "  --fixed-step               fixed 1/60 s frames in a window too (a replay plays as "
+           "headless)\n"
            "  --no-draw                  with --headless: play without drawing (no screenshots)\n"
            "  --frames N                 stop after N frames\n"
            "  --replay FILE              feed recorded input (lines: FRAME ACTION ARGS)\n"
@@ -77,7 +79,9 @@ std::string helpText() {
            "written in full.\n";
 }
 
-std::string versionText() { return std::string("resolute ") + RESOLUTE_VERSION + "\n"; }
+std::string versionText() {
+    return std::string("resolute ") + RESOLUTE_VERSION + "\n";
+}
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     Options o;
@@ -132,13 +136,20 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = shown(arg) + " needs a non-empty value";
                 return std::nullopt;
             }
-            if (arg == "--scene") o.scene = v;
-            else if (arg == "--replay") o.replay = v;
-            else if (arg == "--record") o.record = v;
-            else if (arg == "--trace") o.trace = v;
-            else if (arg == "--save-dir") o.saveDir = v;
-            else if (arg == "--demo-dir") o.demoDir = v;
-            else o.content = v;
+            if (arg == "--scene")
+                o.scene = v;
+            else if (arg == "--replay")
+                o.replay = v;
+            else if (arg == "--record")
+                o.record = v;
+            else if (arg == "--trace")
+                o.trace = v;
+            else if (arg == "--save-dir")
+                o.saveDir = v;
+            else if (arg == "--demo-dir")
+                o.demoDir = v;
+            else
+                o.content = v;
         } else if (arg == "--present") {
             const char* v = value("auto, cpu or gpu");
             if (!v) return std::nullopt;

@@ -12,7 +12,7 @@
 namespace engine {
 class Runtime;
 class GameObject;
-}
+}  // namespace engine
 
 namespace app {
 
@@ -34,6 +34,7 @@ struct Platform {
 };
 
 /// Adds the services to the runtime; false with a message when a device or setting fails.
-bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out, std::string& error);
+bool installPlatform(engine::Runtime& rt, const Options& options, Platform& out,
+                     std::string& error);
 
 }  // namespace app

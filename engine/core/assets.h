@@ -19,7 +19,7 @@ template <class T>
 struct AssetLoader;
 
 class AssetCache {
-public:
+  public:
     AssetCache(Runtime& runtime, std::filesystem::path root)
         : runtime_(runtime), root_(std::move(root)) {}
 
@@ -33,7 +33,8 @@ public:
     template <class T>
     std::shared_ptr<T> get(const std::string& name, std::string& error) {
         auto key = std::make_pair(std::type_index(typeid(T)), name);
-        if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<T>(it->second);
+        if (auto it = cache_.find(key); it != cache_.end())
+            return std::static_pointer_cast<T>(it->second);
         if (auto it = failures_.find(key); it != failures_.end()) {
             error = it->second;
             return nullptr;
@@ -59,7 +60,7 @@ public:
     /// Number of cached assets.
     std::size_t size() const { return cache_.size(); }
 
-private:
+  private:
     Runtime& runtime_;
     std::filesystem::path root_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;

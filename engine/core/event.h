@@ -16,7 +16,7 @@ using SubscriptionId = std::uint64_t;
 
 template <class Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(void* sender, const Args& args)>;
 
     /// Appends a handler; handlers run in subscription order.
@@ -45,7 +45,7 @@ public:
         for (const Entry& e : *snapshot) e.handler(sender, args);
     }
 
-private:
+  private:
     struct Entry {
         SubscriptionId id;
         Handler handler;

@@ -7,9 +7,12 @@ namespace engine {
 
 const char* logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -36,9 +39,15 @@ void write(LogLevel level, std::string_view message) {
     auto sinks = t.sinks;
     for (auto& [id, sink] : sinks) sink(level, message);
 }
-void info(std::string_view message) { write(LogLevel::Info, message); }
-void warning(std::string_view message) { write(LogLevel::Warning, message); }
-void error(std::string_view message) { write(LogLevel::Error, message); }
+void info(std::string_view message) {
+    write(LogLevel::Info, message);
+}
+void warning(std::string_view message) {
+    write(LogLevel::Warning, message);
+}
+void error(std::string_view message) {
+    write(LogLevel::Error, message);
+}
 
 int addSink(Sink sink) {
     auto& t = table();
@@ -50,7 +59,9 @@ void removeSink(int id) {
     auto& s = table().sinks;
     std::erase_if(s, [id](auto& p) { return p.first == id; });
 }
-void setStderrEnabled(bool enabled) { table().stderrEnabled = enabled; }
+void setStderrEnabled(bool enabled) {
+    table().stderrEnabled = enabled;
+}
 bool stderrEnabled() {
     return table().stderrEnabled;
 }
@@ -66,7 +77,9 @@ LogCapture::LogCapture() {
         lines_.push_back({l, std::string(m)});
     });
 }
-LogCapture::~LogCapture() { log::removeSink(sinkId_); }
+LogCapture::~LogCapture() {
+    log::removeSink(sinkId_);
+}
 
 bool LogCapture::contains(std::string_view fragment, LogLevel level) const {
     for (auto& l : lines_)

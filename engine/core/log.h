@@ -40,7 +40,7 @@ void printToStderr(LogLevel level, std::string_view message);
 
 /// Collects every log line while it lives; tests assert on the exact texts.
 class LogCapture {
-public:
+  public:
     struct Line {
         LogLevel level;
         std::string text;
@@ -61,7 +61,7 @@ public:
     /// Forgets the lines captured so far.
     void clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<Line> lines_;
     int sinkId_;
 };

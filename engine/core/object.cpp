@@ -16,9 +16,12 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, tz = 0;
     Affine then(const Affine& inner) const {  // this * inner
-        return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,
-                a * inner.c + c * inner.d, b * inner.c + d * inner.d,
-                a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty,
+        return {a * inner.a + c * inner.b,
+                b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,
+                b * inner.c + d * inner.d,
+                a * inner.tx + c * inner.ty + tx,
+                b * inner.tx + d * inner.ty + ty,
                 tz + inner.tz};
     }
     Vec3 apply(Vec3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, p.z + tz}; }
@@ -66,8 +69,12 @@ Transform* Transform::parent() const {
     GameObject* p = owner_.parent();
     return p ? &p->transform : nullptr;
 }
-Vec3 Transform::position() const { return transformPoint({0, 0, 0}); }
-Vec3 Transform::transformPoint(Vec3 local) const { return worldMatrix(*this).apply(local); }
+Vec3 Transform::position() const {
+    return transformPoint({0, 0, 0});
+}
+Vec3 Transform::transformPoint(Vec3 local) const {
+    return worldMatrix(*this).apply(local);
+}
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     Affine inv;
     if (!worldMatrix(*this).invert(inv)) return localPosition;
@@ -158,8 +165,10 @@ GameObject* GameObject::findPath(std::string_view p) const {
     while (!p.empty() && cur) {
         auto slash = p.find('/');
         std::string_view part = p.substr(0, slash);
-        if (part == "..") cur = cur->parent_;
-        else if (!part.empty() && part != ".") cur = cur->findChild(part);
+        if (part == "..")
+            cur = cur->parent_;
+        else if (!part.empty() && part != ".")
+            cur = cur->findChild(part);
         if (slash == std::string_view::npos) break;
         p.remove_prefix(slash + 1);
     }
@@ -261,16 +270,23 @@ bool Component::isActiveAndEnabled() const {
 
 TaskId Component::startTask(Task task) {
     if (destroyed_ || !object_->activeInHierarchy()) {
-        log::warning("a timed task cannot start on the inactive object \"" + object_->path() + "\"");
+        log::warning("a timed task cannot start on the inactive object \"" + object_->path() +
+                     "\"");
         return 0;
     }
     return runtime().tasks().start(this, std::move(task));
 }
-void Component::stopTask(TaskId id) { runtime().tasks().stop(id); }
-void Component::stopAllTasks() { runtime().tasks().stopAll(this); }
+void Component::stopTask(TaskId id) {
+    runtime().tasks().stop(id);
+}
+void Component::stopAllTasks() {
+    runtime().tasks().stopAll(this);
+}
 void Component::invoke(std::string_view operation, float delaySeconds) {
     runtime().invoke(this, operation, delaySeconds);
 }
-void Component::cancelInvokes() { runtime().cancelInvokes(this); }
+void Component::cancelInvokes() {
+    runtime().cancelInvokes(this);
+}
 
 }  // namespace engine

@@ -26,7 +26,7 @@ struct Collision2D;
 /// Position, rotation (Euler degrees; a turn of 180 about y mirrors x, which is how sprites
 /// face left) and scale, relative to the parent.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     Vec3 localPosition{};
@@ -52,13 +52,13 @@ public:
     /// The parent's transform, or null for a root object.
     Transform* parent() const;
 
-private:
+  private:
     GameObject& owner_;
 };
 
 /// One object of the scene graph. Objects are owned by their parent, roots by their scene.
 class GameObject {
-public:
+  public:
     GameObject(Runtime& runtime, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -160,7 +160,7 @@ public:
     /// True if the tag matches exactly.
     bool compareTag(std::string_view t) const { return tag == t; }
 
-private:
+  private:
     friend class Runtime;
     friend class Scene;
     friend class SceneLoader;
@@ -183,7 +183,7 @@ private:
 /// object active in the hierarchy, except onCreated (once, the first time the object is
 /// active) and onDestroyed (once, if onCreated ran).
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component();
     Component(const Component&) = delete;
@@ -244,7 +244,7 @@ public:
     /// Once, when the object is destroyed (only if onCreated ran).
     virtual void onDestroyed() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
     friend class SceneLoader;

@@ -9,7 +9,9 @@ std::uint64_t splitmix(std::uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
 }
-std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::reseed(std::uint64_t seed) {
@@ -28,7 +30,9 @@ std::uint64_t Random::next() {
     return result;
 }
 
-float Random::value() { return static_cast<float>(next() >> 40) * (1.0f / 16777216.0f); }
+float Random::value() {
+    return static_cast<float>(next() >> 40) * (1.0f / 16777216.0f);
+}
 
 float Random::range(float a, float b) {
     // 24 random bits over [0, 1] inclusive, then a straight interpolation: with a > b the

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) { reseed(seed); }
     /// Restarts the sequence from a seed.
     void reseed(std::uint64_t seed);
@@ -20,7 +20,7 @@ public:
     /// Uniform integer in [a, b) (a when b <= a).
     int range(int a, int b);
 
-private:
+  private:
     std::uint64_t s_[4];
 };
 

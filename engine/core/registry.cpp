@@ -44,8 +44,9 @@ bool Registry::call(Component& target, std::string_view operation, const OpArg& 
     const TypeInfo* t = target.type();
     const OperationInfo* op = t ? t->operation(operation) : nullptr;
     if (!op) {
-        log::error("\"" + target.gameObject().path() + "\": " + (t ? t->name : std::string("component")) +
-                   " has no operation \"" + std::string(operation) + "\"");
+        log::error("\"" + target.gameObject().path() +
+                   "\": " + (t ? t->name : std::string("component")) + " has no operation \"" +
+                   std::string(operation) + "\"");
         return false;
     }
     op->call(target, arg);
@@ -54,15 +55,19 @@ bool Registry::call(Component& target, std::string_view operation, const OpArg& 
 
 std::string describeJson(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::object: return "an object";
-        case Json::value_t::array: return "a list";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "a list";
         case Json::value_t::string: {
             std::string s = j.get<std::string>();
             if (s.size() > 40) s = s.substr(0, 40) + "...";
             return "\"" + s + "\"";
         }
-        default: return j.dump();
+        default:
+            return j.dump();
     }
 }
 
@@ -149,7 +154,8 @@ bool FieldCodec<Prefab>::read(const Json& j, Prefab& out, FieldContext& ctx) {
         return false;
     }
     std::string err;
-    if (!SceneLoader::loadPrefabDefinition(*ctx.runtime, j.get<std::string>(), out.definition, err)) {
+    if (!SceneLoader::loadPrefabDefinition(*ctx.runtime, j.get<std::string>(), out.definition,
+                                           err)) {
         ctx.error = err;
         return false;
     }

@@ -88,7 +88,7 @@ struct TypeInfo {
 
 /// The table of every registered component type.
 class Registry {
-public:
+  public:
     /// The process-wide table (filled by static registrations before main).
     static Registry& instance();
     /// Adds a type; a second registration of the same name replaces the first.
@@ -104,7 +104,7 @@ public:
     /// Marks a component as being of a registered type (for components made in code).
     static void stamp(Component& c, const TypeInfo* t) { c.type_ = t; }
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
 };
 
@@ -112,15 +112,20 @@ namespace detail {
 template <class A>
 OpArg::Kind argKindOf() {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return OpArg::Kind::Bool;
-    else if constexpr (std::is_integral_v<D>) return OpArg::Kind::Int;
-    else if constexpr (std::is_floating_point_v<D>) return OpArg::Kind::Float;
-    else return OpArg::Kind::String;
+    if constexpr (std::is_same_v<D, bool>)
+        return OpArg::Kind::Bool;
+    else if constexpr (std::is_integral_v<D>)
+        return OpArg::Kind::Int;
+    else if constexpr (std::is_floating_point_v<D>)
+        return OpArg::Kind::Float;
+    else
+        return OpArg::Kind::String;
 }
 template <class A>
 std::decay_t<A> argValue(const OpArg& a) {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return a.kind == OpArg::Kind::String ? a.s == "true" : a.b;
+    if constexpr (std::is_same_v<D, bool>)
+        return a.kind == OpArg::Kind::String ? a.s == "true" : a.b;
     else if constexpr (std::is_integral_v<D>) {
         if (a.kind == OpArg::Kind::String) return static_cast<D>(std::atoi(a.s.c_str()));
         return static_cast<D>(a.kind == OpArg::Kind::Float ? a.f : a.i);
@@ -137,7 +142,7 @@ std::decay_t<A> argValue(const OpArg& a) {
 /// Fills one TypeInfo for component class C.
 template <class C>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     /// Registers a field held as a data member.
@@ -169,24 +174,24 @@ public:
     /// Registers an operation with one argument (int, float, bool or string).
     template <class R, class A>
     TypeBuilder& op(std::string name, R (C::*fn)(A)) {
-        info_.operations.push_back({std::move(name), detail::argKindOf<A>(),
-                                    [fn](Component& c, const OpArg& a) {
-                                        (static_cast<C&>(c).*fn)(detail::argValue<A>(a));
-                                    }});
+        info_.operations.push_back(
+            {std::move(name), detail::argKindOf<A>(), [fn](Component& c, const OpArg& a) {
+                 (static_cast<C&>(c).*fn)(detail::argValue<A>(a));
+             }});
         return *this;
     }
     /// Registers an operation given as a callable taking (C&, const OpArg&).
     TypeBuilder& opCustom(std::string name, OpArg::Kind kind,
                           std::function<void(C&, const OpArg&)> fn) {
-        info_.operations.push_back(
-            {std::move(name), kind,
-             [fn](Component& c, const OpArg& a) { fn(static_cast<C&>(c), a); }});
+        info_.operations.push_back({std::move(name), kind, [fn](Component& c, const OpArg& a) {
+                                        fn(static_cast<C&>(c), a);
+                                    }});
         return *this;
     }
     /// Copies the fields and operations of an already registered base type.
     TypeBuilder& inherit(std::string_view baseName);
 
-private:
+  private:
     TypeInfo& info_;
 };
 
@@ -356,7 +361,8 @@ struct FieldCodec<RatioTable<T>> {
     }
     static bool read(const Json& j, RatioTable<T>& out, FieldContext& ctx) {
         if (!j.is_object()) {
-            ctx.error = "expected an object of ratio keys (\"16\", \"8\", ...), got " + describeJson(j);
+            ctx.error =
+                "expected an object of ratio keys (\"16\", \"8\", ...), got " + describeJson(j);
             return false;
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -425,7 +431,7 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
 /// A template object (a prefab file or an inline definition) that can be copied at run time.
 struct Prefab {
     std::shared_ptr<const Json> definition;  // one object, as in a scene file
-    std::string file;                         // where it came from, for messages
+    std::string file;                        // where it came from, for messages
     /// True if the prefab holds a definition.
     explicit operator bool() const { return definition != nullptr; }
 };

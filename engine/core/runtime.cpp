@@ -20,9 +20,11 @@ constexpr double kStepEpsilon = 1e-9;
 bool Application::openUrl(const std::string& url) {
     // Only web links: anything else (file:, custom schemes, shell text) is refused.
     auto lower = url.substr(0, 8);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     bool web = lower.rfind("https://", 0) == 0 || lower.rfind("http://", 0) == 0;
-    bool clean = std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    bool clean =
+        std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
     if (!web || !clean || url.size() <= 8) {
         log::error("refused to open \"" + url + "\": only http and https links can be opened");
         return false;
@@ -83,18 +85,18 @@ GameObject* Runtime::objectById(std::uint64_t id) const {
 
 void Runtime::runFrame(double realSeconds) {
     time_.beginFrame(realSeconds);
-    scenes_.processPending();                    // 1
-    for (auto& s : services_) s->onInput();      // 2
-    firstFrameHooks();                           // 3
-    physicsPhase();                              // 4
-    collectBehaviours();                         // 5
+    scenes_.processPending();                // 1
+    for (auto& s : services_) s->onInput();  // 2
+    firstFrameHooks();                       // 3
+    physicsPhase();                          // 4
+    collectBehaviours();                     // 5
     for (Component* c : behaviours_)
         if (c->started_ && c->isActiveAndEnabled()) c->onFrame();
-    tasks_.resumeDue();                          // 6
+    tasks_.resumeDue();  // 6
     runDelayedCalls();
     for (auto& s : services_) s->onLateFrame();  // 7
     for (auto& s : services_) s->onDraw();
-    endOfFrame();                                // 8
+    endOfFrame();  // 8
 }
 
 void Runtime::collectBehaviours() {
@@ -280,7 +282,9 @@ void Runtime::teardown(GameObject& o) {
     for (std::size_t i = 0; i < o.children_.size(); ++i) teardown(*o.children_[i]);
 }
 
-void Runtime::bury(std::unique_ptr<GameObject> object) { graveyard_.push_back(std::move(object)); }
+void Runtime::bury(std::unique_ptr<GameObject> object) {
+    graveyard_.push_back(std::move(object));
+}
 
 void Runtime::destroyNow(GameObject* o) {
     if (!o || o->destroyed_) return;
@@ -375,9 +379,10 @@ GameObject* Runtime::instantiate(const GameObject& original, GameObject* parent)
         j["layer"] = o.layer;
         j["active"] = o.activeSelf();
         const Transform& t = o.transform;
-        j["transform"] = {{"position", {t.localPosition.x, t.localPosition.y, t.localPosition.z}},
-                          {"rotation", {t.localEulerAngles.x, t.localEulerAngles.y, t.localEulerAngles.z}},
-                          {"scale", {t.localScale.x, t.localScale.y, t.localScale.z}}};
+        j["transform"] = {
+            {"position", {t.localPosition.x, t.localPosition.y, t.localPosition.z}},
+            {"rotation", {t.localEulerAngles.x, t.localEulerAngles.y, t.localEulerAngles.z}},
+            {"scale", {t.localScale.x, t.localScale.y, t.localScale.z}}};
         j["components"] = Json::array();
         for (auto& c : o.components()) {
             if (!c->type()) continue;
@@ -397,7 +402,8 @@ GameObject* Runtime::instantiate(const GameObject& original, GameObject* parent)
 
 void Runtime::invoke(Component* target, std::string_view operation, float delaySeconds) {
     if (!target) return;
-    delayedCalls_.push_back({target, std::string(operation), time_.time() + std::max(0.0f, delaySeconds),
+    delayedCalls_.push_back({target, std::string(operation),
+                             time_.time() + std::max(0.0f, delaySeconds),
                              target->gameObject().id()});
 }
 

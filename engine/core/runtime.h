@@ -42,7 +42,7 @@ class PreferenceStore;
 
 /// Platform answers and requests that are not part of the scene graph.
 class Application {
-public:
+  public:
     /// True on phones and tablets (and on desktop with --touch).
     bool isMobile = false;
     /// True in headless runs (no window, no audio device).
@@ -58,7 +58,7 @@ public:
 };
 
 class Runtime {
-public:
+  public:
     struct Options {
         std::filesystem::path contentRoot;
         std::filesystem::path saveDir;  // empty: no preference file (an in-memory store)
@@ -138,17 +138,20 @@ public:
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         T* found = nullptr;
-        visitObjects([&](GameObject& o) {
-            if (found) return false;
-            if (auto* c = o.getComponent<T>())
-                if (includeInactive || c->isActiveAndEnabled()) found = c;
-            return !found;
-        }, includeInactive);
+        visitObjects(
+            [&](GameObject& o) {
+                if (found) return false;
+                if (auto* c = o.getComponent<T>())
+                    if (includeInactive || c->isActiveAndEnabled()) found = c;
+                return !found;
+            },
+            includeInactive);
         return found;
     }
     /// Calls fn on every object of every loaded scene in hierarchy order (depth first);
     /// fn returns false to stop. Inactive subtrees are skipped unless asked.
-    void visitObjects(const std::function<bool(GameObject&)>& fn, bool includeInactive = false) const;
+    void visitObjects(const std::function<bool(GameObject&)>& fn,
+                      bool includeInactive = false) const;
     /// Changes whenever the graph changes in a way a walk would see: an object made, destroyed,
     /// moved or (de)activated, a component added, created, enabled or disabled, a scene loaded
     /// or unloaded. Walkers that gather the same things every frame keep their lists until it
@@ -176,7 +179,7 @@ public:
     /// Schedules the memory of a detached subtree to be freed at the end of the frame.
     void bury(std::unique_ptr<GameObject> object);
 
-private:
+  private:
     void firstFrameHooks();
     void collectBehaviours();
     void physicsPhase();

@@ -32,7 +32,9 @@ struct AssetLoader<PrefabFile> {
         Json doc;
         if (!SceneLoader::readJsonFile(rt, name, doc, error)) return nullptr;
         if (!doc.is_object() || (!doc.contains("object") && !doc.contains("objects"))) {
-            error = name + ": a prefab file holds {\"format\": 1, \"object\": {...}} or \"objects\": [...]";
+            error =
+                name +
+                ": a prefab file holds {\"format\": 1, \"object\": {...}} or \"objects\": [...]";
             return nullptr;
         }
         if (doc.contains("format") && doc["format"] != kFormat) {
@@ -40,7 +42,8 @@ struct AssetLoader<PrefabFile> {
             return nullptr;
         }
         auto out = std::make_shared<PrefabFile>();
-        out->definition = std::make_shared<Json>(doc.contains("object") ? doc["object"] : doc["objects"]);
+        out->definition =
+            std::make_shared<Json>(doc.contains("object") ? doc["object"] : doc["objects"]);
         return out;
     }
 };
@@ -73,8 +76,8 @@ bool SceneLoader::parseJson(const std::string& text, const std::string& file, Js
                 ++col;
             }
         }
-        error = file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": not valid JSON (" +
-                what + ")";
+        error = file + ":" + std::to_string(line) + ":" + std::to_string(col) +
+                ": not valid JSON (" + what + ")";
         return false;
     };
     try {
@@ -184,12 +187,15 @@ void mergeObject(Json& base, const Json& over) {
                 Json* target = nullptr;
                 if (och.is_object() && och.contains("name") && och["name"].is_string())
                     for (Json& bch : base["children"])
-                        if (bch.is_object() && bch.value("name", "") == och["name"].get<std::string>()) {
+                        if (bch.is_object() &&
+                            bch.value("name", "") == och["name"].get<std::string>()) {
                             target = &bch;
                             break;
                         }
-                if (target) mergeObject(*target, och);
-                else base["children"].push_back(och);
+                if (target)
+                    mergeObject(*target, och);
+                else
+                    base["children"].push_back(och);
             }
         } else {
             base[key] = it.value();
@@ -222,22 +228,27 @@ Json SceneLoader::expandPrefab(const Json& def, LoadContext& ctx, bool& ok) {
         for (auto it = def.begin(); it != def.end(); ++it) {
             if (it.key() == "prefab" || it.key() == "comment") continue;
             if (it.key() != "objects" || !it->is_array()) {
-                ctx.fail("an instance of a prefab of several roots takes only \"objects\": [...], "
-                         "overrides matched to the roots by name (got \"" + it.key() + "\")");
+                ctx.fail(
+                    "an instance of a prefab of several roots takes only \"objects\": [...], "
+                    "overrides matched to the roots by name (got \"" +
+                    it.key() + "\")");
                 return {};
             }
             for (const Json& o : *it) {
-                const std::string name = o.is_object() && o.contains("name") && o["name"].is_string()
-                                             ? o["name"].get<std::string>()
-                                             : std::string();
+                const std::string name =
+                    o.is_object() && o.contains("name") && o["name"].is_string()
+                        ? o["name"].get<std::string>()
+                        : std::string();
                 Json* target = nullptr;
                 for (Json& root : base)
-                    if (!name.empty() && root.is_object() && root.contains("name") && root["name"] == name) {
+                    if (!name.empty() && root.is_object() && root.contains("name") &&
+                        root["name"] == name) {
                         target = &root;
                         break;
                     }
                 if (!target) {
-                    ctx.fail("the override " + (name.empty() ? describeJson(o) : "\"" + name + "\"") +
+                    ctx.fail("the override " +
+                             (name.empty() ? describeJson(o) : "\"" + name + "\"") +
                              " names no root of " + def["prefab"].get<std::string>());
                     return {};
                 }
@@ -320,14 +331,17 @@ bool SceneLoader::applyObjectKeys(GameObject& obj, const Json& def, LoadContext&
             obj.tag = v.get<std::string>();
         } else if (key == "layer") {
             if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
-                return ctx.fail("\"layer\" must be an integer from 0 to 31, got " + describeJson(v));
+                return ctx.fail("\"layer\" must be an integer from 0 to 31, got " +
+                                describeJson(v));
             obj.layer = v.get<int>();
         } else if (key == "active") {
             if (!v.is_boolean()) return ctx.fail("\"active\" must be true or false");
             obj.activeSelf_ = v.get<bool>();
         } else if (key == "id") {
-            if (!v.is_string() && !v.is_number_integer()) return ctx.fail("\"id\" must be a string");
-            std::string id = v.is_string() ? v.get<std::string>() : std::to_string(v.get<long long>());
+            if (!v.is_string() && !v.is_number_integer())
+                return ctx.fail("\"id\" must be a string");
+            std::string id =
+                v.is_string() ? v.get<std::string>() : std::to_string(v.get<long long>());
             if (ctx.ids.count(id)) return ctx.fail("the id \"" + id + "\" is used twice");
             ctx.ids[id] = &obj;
         } else if (key == "transform") {
@@ -338,8 +352,11 @@ bool SceneLoader::applyObjectKeys(GameObject& obj, const Json& def, LoadContext&
                 if (t.key() == "position") {
                     good = FieldCodec<Vec3>::read(t.value(), obj.transform.localPosition, fc);
                 } else if (t.key() == "rotation") {
-                    if (t.value().is_number()) obj.transform.localEulerAngles = {0, 0, t.value().get<float>()};
-                    else good = FieldCodec<Vec3>::read(t.value(), obj.transform.localEulerAngles, fc);
+                    if (t.value().is_number())
+                        obj.transform.localEulerAngles = {0, 0, t.value().get<float>()};
+                    else
+                        good =
+                            FieldCodec<Vec3>::read(t.value(), obj.transform.localEulerAngles, fc);
                 } else if (t.key() == "scale") {
                     Vec3 s{1, 1, 1};
                     good = FieldCodec<Vec3>::read(t.value(), s, fc);
@@ -430,19 +447,24 @@ bool SceneLoader::resolveReferences(LoadContext& ctx) {
         if (text[0] == '@') {
             auto it = ctx.ids.find(text.substr(1));
             target = it == ctx.ids.end() ? nullptr : it->second;
-        } else if (text == "." || text.rfind("./", 0) == 0 || text.rfind("../", 0) == 0 || text == "..") {
+        } else if (text == "." || text.rfind("./", 0) == 0 || text.rfind("../", 0) == 0 ||
+                   text == "..") {
             // Climb first; climbing above a root lands among the roots of the scene.
             GameObject* base = ref.owner;
             std::string_view rest = text;
             bool aboveRoots = false;
             while (rest.rfind("..", 0) == 0 && base) {
                 rest.remove_prefix(rest.size() >= 3 ? 3 : 2);
-                if (base->parent()) base = base->parent();
-                else aboveRoots = true;
+                if (base->parent())
+                    base = base->parent();
+                else
+                    aboveRoots = true;
                 if (aboveRoots) break;
             }
-            if (aboveRoots) target = findAbsolute(rest);
-            else if (base) target = base->findPath(rest);
+            if (aboveRoots)
+                target = findAbsolute(rest);
+            else if (base)
+                target = base->findPath(rest);
         } else {
             target = findAbsolute(text);
         }

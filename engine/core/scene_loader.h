@@ -3,9 +3,9 @@
 // A scene file:   { "format": 1, "name": "Level1", "objects": [ OBJECT... ], "map": "..." }
 // A prefab file:  { "format": 1, "object": OBJECT }  or  { "format": 1, "objects": [ OBJECT... ] }
 // An OBJECT:      { "name": "Exit", "tag": "Untagged", "layer": 0, "active": true, "id": "exit1",
-//                   "transform": { "position": [x, y, z], "rotation": [rx, ry, rz], "scale": [sx, sy, sz] },
-//                   "components": [ { "type": "BoxCollider2D", "enabled": true, FIELD: VALUE... } ],
-//                   "children": [ OBJECT... ] }
+//                   "transform": { "position": [x, y, z], "rotation": [rx, ry, rz], "scale": [sx,
+//                   sy, sz] }, "components": [ { "type": "BoxCollider2D", "enabled": true, FIELD:
+//                   VALUE... } ], "children": [ OBJECT... ] }
 // A prefab instance: { "prefab": "prefabs/key.json", ...any OBJECT keys as overrides }; its
 //   "components" entries merge into the prefab's components of the same type (in order), its
 //   "children" entries merge into the prefab's children of the same name; others are added.
@@ -33,13 +33,13 @@ class Scene;
 
 /// The state of one load: the file, the pending references, the ids, the first error.
 class LoadContext {
-public:
+  public:
     LoadContext(Runtime& runtime, std::string file) : runtime(runtime), file(std::move(file)) {}
     Runtime& runtime;
-    std::string file;           // content path, for messages
-    std::string error;          // the first error; loading stops at it
-    Scene* scene = nullptr;     // the scene the objects go to
-    GameObject* parent = nullptr;  // the parent of new roots of this load (instantiate)
+    std::string file;                // content path, for messages
+    std::string error;               // the first error; loading stops at it
+    Scene* scene = nullptr;          // the scene the objects go to
+    GameObject* parent = nullptr;    // the parent of new roots of this load (instantiate)
     std::vector<GameObject*> roots;  // the roots this load made, in order
     std::map<std::string, GameObject*> ids;
     struct PendingRef {
@@ -57,7 +57,7 @@ public:
 };
 
 class SceneLoader {
-public:
+  public:
     using SectionHandler = std::function<bool(const Json& value, LoadContext& ctx)>;
 
     /// Registers a handler for a top-level scene key (the map loader registers "map").
@@ -81,7 +81,7 @@ public:
     static bool loadPrefabDefinition(Runtime& rt, const std::string& contentPath,
                                      std::shared_ptr<const Json>& out, std::string& error);
 
-private:
+  private:
     static bool applyObjectKeys(GameObject& obj, const Json& def, LoadContext& ctx);
     static Json expandPrefab(const Json& def, LoadContext& ctx, bool& ok);
 };

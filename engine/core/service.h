@@ -9,7 +9,7 @@ class GameObject;
 class Scene;
 
 class Service {
-public:
+  public:
     virtual ~Service() = default;
     /// Phase 2: read devices and replays, deliver input actions and pointer events.
     virtual void onInput() {}

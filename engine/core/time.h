@@ -7,7 +7,7 @@
 namespace engine {
 
 class Time {
-public:
+  public:
     /// Scaled seconds since the runtime started.
     double time() const { return time_; }
     /// Unscaled seconds since the runtime started.
@@ -32,7 +32,7 @@ public:
     /// Advances the clocks by one frame of the given real duration (main loop only).
     void beginFrame(double realSeconds);
 
-private:
+  private:
     double time_ = 0, unscaledTime_ = 0;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0;
     float timeScale_ = 1;

@@ -11,8 +11,12 @@ Sink& sink() {
 }
 }  // namespace
 
-void setSink(Sink s) { sink() = std::move(s); }
-bool enabled() { return static_cast<bool>(sink()); }
+void setSink(Sink s) {
+    sink() = std::move(s);
+}
+bool enabled() {
+    return static_cast<bool>(sink());
+}
 void event(std::string_view ev, std::initializer_list<Field> fields) {
     if (!sink()) return;
     sink()(ev, std::span<const Field>(fields.begin(), fields.size()));

@@ -46,8 +46,9 @@ class InputOperations {
             const std::string& typeName,
             std::initializer_list<std::pair<const char*, void (C::*)(const InputContext&)>> ops) {
             for (auto& [name, fn] : ops)
-                add(typeName, name,
-                    [fn = fn](Component& c, const InputContext& ctx) { (static_cast<C&>(c).*fn)(ctx); });
+                add(typeName, name, [fn = fn](Component& c, const InputContext& ctx) {
+                    (static_cast<C&>(c).*fn)(ctx);
+                });
         }
     };
 };

@@ -51,8 +51,9 @@ struct Converter {
             return id == 0 ? Json(nullptr) : Json("@tiled:" + std::to_string(id));
         }
         if (p.type == PropertyType::File && p.value.is_string())
-            return p.value.get<std::string>().empty() ? Json(nullptr)
-                                                      : Json(contentPathOf(p.value.get<std::string>()));
+            return p.value.get<std::string>().empty()
+                       ? Json(nullptr)
+                       : Json(contentPathOf(p.value.get<std::string>()));
         if (p.type == PropertyType::Color && p.value.is_string()) {
             auto c = tiled::parseColor(p.value.get<std::string>());
             if (c) return Json::array({c->r, c->g, c->b, c->a});
@@ -80,7 +81,8 @@ struct Converter {
             if (!set) set = ts;
             if (ts != set)
                 return fail(where, "uses tiles of two tilesets (\"" + set->name + "\" and \"" +
-                                       (ts ? ts->name : std::string("?")) + "\"); use one per layer");
+                                       (ts ? ts->name : std::string("?")) +
+                                       "\"); use one per layer");
         }
         Json tilemap = {{"type", "Tilemap"},
                         {"width", layer.width},
@@ -90,7 +92,8 @@ struct Converter {
         if (anyFlip) tilemap["flips"] = flips;
         if (set) {
             if (set->imagePath.empty())
-                return fail(where, "tileset \"" + set->name + "\" is an image collection; tile layers need one image");
+                return fail(where, "tileset \"" + set->name +
+                                       "\" is an image collection; tile layers need one image");
             const std::string image = contentPathOf(set->imagePath);
             // A broken image is named with its tileset, which is what the designer edits.
             std::string imageError;
@@ -111,13 +114,16 @@ struct Converter {
         bool collider = false;
         for (const auto& p : layer.properties.list) {
             if (p.name == "collider") {
-                if (p.type != PropertyType::Bool) return fail(where, "property \"collider\" must be a bool");
+                if (p.type != PropertyType::Bool)
+                    return fail(where, "property \"collider\" must be a bool");
                 collider = p.value.get<bool>();
             } else if (p.name == "sortingOrder") {
-                if (p.type != PropertyType::Int) return fail(where, "property \"sortingOrder\" must be an int");
+                if (p.type != PropertyType::Int)
+                    return fail(where, "property \"sortingOrder\" must be an int");
                 tilemap["sortingOrder"] = p.value;
             } else if (p.name == "physicsLayer") {
-                if (p.type != PropertyType::Int || p.value.get<int>() < 0 || p.value.get<int>() > 31)
+                if (p.type != PropertyType::Int || p.value.get<int>() < 0 ||
+                    p.value.get<int>() > 31)
                     return fail(where, "property \"physicsLayer\" must be an int from 0 to 31");
                 out["layer"] = p.value;
             } else if (p.name == "tag") {
@@ -168,25 +174,33 @@ struct Converter {
         for (const Property& p : o.properties.list) {
             auto same = std::find_if(properties.begin(), properties.end(),
                                      [&](const Property& q) { return q.name == p.name; });
-            if (same != properties.end()) *same = p;
-            else properties.push_back(p);
+            if (same != properties.end())
+                *same = p;
+            else
+                properties.push_back(p);
         }
         if (kind.empty()) return fail(where, "has no type (class): it must name a prefab");
         const std::string prefab = kPrefabFolder + kind + ".json";
         std::vector<std::string> types;
         if (!prefabComponents(prefab, types, where)) return false;
-        out = {{"prefab", prefab}, {"id", "tiled:" + std::to_string(o.id)}, {"components", Json::array()}};
+        out = {{"prefab", prefab},
+               {"id", "tiled:" + std::to_string(o.id)},
+               {"components", Json::array()}};
         if (!o.name.empty()) out["name"] = o.name;
         if (!o.visible) out["active"] = false;
 
         tiled::WorldRect box = tiled::objectWorldRect(map, o, layerOffset);
         Vec2 at = box.centre;
-        if (o.shape == ObjectShape::Polygon || o.shape == ObjectShape::Polyline || o.shape == ObjectShape::Point)
+        if (o.shape == ObjectShape::Polygon || o.shape == ObjectShape::Polyline ||
+            o.shape == ObjectShape::Point)
             at = tiled::toWorld(map, {o.x + layerOffset.x, o.y + layerOffset.y});
         out["transform"] = {{"position", Json::array({at.x, at.y})}};
         if (box.rotation != 0) out["transform"]["rotation"] = box.rotation;
-        auto has = [&](const char* t) { return std::find(types.begin(), types.end(), t) != types.end(); };
-        if (o.shape == ObjectShape::Rectangle && o.width > 0 && o.height > 0 && has("BoxCollider2D"))
+        auto has = [&](const char* t) {
+            return std::find(types.begin(), types.end(), t) != types.end();
+        };
+        if (o.shape == ObjectShape::Rectangle && o.width > 0 && o.height > 0 &&
+            has("BoxCollider2D"))
             componentOverride(out, "BoxCollider2D")["size"] = Json::array({box.size.x, box.size.y});
         if (o.shape == ObjectShape::Polygon && has("PolygonCollider2D")) {
             Json pts = Json::array();
@@ -220,7 +234,8 @@ struct Converter {
                     }
                 }
                 if (type.empty())
-                    return fail(pwhere, "no component of prefab \"" + prefab + "\" has a field \"" + field + "\"");
+                    return fail(pwhere, "no component of prefab \"" + prefab + "\" has a field \"" +
+                                            field + "\"");
             }
             const TypeInfo* info = Registry::instance().find(type);
             const FieldInfo* f = info ? info->field(field) : nullptr;
@@ -232,8 +247,10 @@ struct Converter {
                 std::string err;
                 Json parsed;
                 if (!SceneLoader::parseJson(value.get<std::string>(), file, parsed, err))
-                    return fail(pwhere, "\"" + value.get<std::string>() + "\" is not a value of type " +
-                                            f->typeName + " (lists and tables are written as JSON, e.g. [16, 8])");
+                    return fail(pwhere,
+                                "\"" + value.get<std::string>() + "\" is not a value of type " +
+                                    f->typeName +
+                                    " (lists and tables are written as JSON, e.g. [16, 8])");
                 value = parsed;
             }
             componentOverride(out, type)[field] = value;
@@ -242,21 +259,27 @@ struct Converter {
         return true;
     }
 
-    bool layerList(const std::vector<Layer>& layers, Vec2 offset, Json& out, const std::string& prefix) {
+    bool layerList(const std::vector<Layer>& layers, Vec2 offset, Json& out,
+                   const std::string& prefix) {
         for (const Layer& layer : layers) {
             const std::string where = "layer \"" + prefix + layer.name + "\"";
             Vec2 off{offset.x + layer.offsetX, offset.y + layer.offsetY};
             Json obj;
             switch (layer.kind) {
                 case LayerKind::Group:
-                    obj = {{"name", layer.name}, {"active", layer.visible}, {"children", Json::array()}};
-                    if (!layerList(layer.children, off, obj["children"], prefix + layer.name + "/")) return false;
+                    obj = {{"name", layer.name},
+                           {"active", layer.visible},
+                           {"children", Json::array()}};
+                    if (!layerList(layer.children, off, obj["children"], prefix + layer.name + "/"))
+                        return false;
                     break;
                 case LayerKind::Tile:
                     if (!tileLayer(layer, obj, where)) return false;
                     break;
                 case LayerKind::Object:
-                    obj = {{"name", layer.name}, {"active", layer.visible}, {"children", Json::array()}};
+                    obj = {{"name", layer.name},
+                           {"active", layer.visible},
+                           {"children", Json::array()}};
                     for (const Object& o : layer.objects) {
                         Json child;
                         if (!mapObject(o, off, child, where)) return false;
@@ -313,7 +336,8 @@ struct AssetLoader<ConvertedMap> {
 
 void registerMapSection() {
     SceneLoader::registerSection("map", [](const Json& value, LoadContext& ctx) {
-        if (!value.is_string()) return ctx.fail("\"map\" must name a map file (e.g. \"levels/level1.tmj\")");
+        if (!value.is_string())
+            return ctx.fail("\"map\" must name a map file (e.g. \"levels/level1.tmj\")");
         const std::string path = value.get<std::string>();
         std::string error;
         const auto converted = ctx.runtime.assets().get<ConvertedMap>(path, error);

@@ -113,7 +113,8 @@ bool Renderer::fullscreen() const {
 
 PixelRect Renderer::letterbox() const {
     int ow = 0, oh = 0;
-    if (!presenter_ || !presenter_->outputSize(ow, oh)) return {0, 0, options_.width, options_.height};
+    if (!presenter_ || !presenter_->outputSize(ow, oh))
+        return {0, 0, options_.width, options_.height};
     return letterboxIn(ow, oh);
 }
 
@@ -153,7 +154,8 @@ Vec2 Renderer::windowToScreen(Vec2 p) const {
 }
 
 void Renderer::present() {
-    if (presenter_) presenter_->present(frame_.data(), options_.width, options_.height, letterbox());
+    if (presenter_)
+        presenter_->present(frame_.data(), options_.width, options_.height, letterbox());
 }
 
 // ---- the frame ---------------------------------------------------------------------------------

@@ -66,10 +66,10 @@ struct RenderStats {
 class Renderer : public Service {
   public:
     struct Options {
-        int width = 1920, height = 1080;  // the frame, in pixels
-        bool window = false;              // false: headless, off screen
-        bool fullscreen = false;          // window mode: start in desktop fullscreen
-        bool vsync = true;                // window mode
+        int width = 1920, height = 1080;          // the frame, in pixels
+        bool window = false;                      // false: headless, off screen
+        bool fullscreen = false;                  // window mode: start in desktop fullscreen
+        bool vsync = true;                        // window mode
         PresentMode present = PresentMode::Auto;  // window mode: how the frame reaches it
         std::string title = "Resolute";
     };

@@ -276,11 +276,17 @@ Alone switchFrameAlone(int level, const testing_support::TempDir& dir) {
     // before its exit would otherwise end the run while the wipe still covers it.
     int lastLine = 0;
     for (const auto& [f, action] : replayLines(replay)) lastLine = std::max(lastLine, f);
-    std::vector<std::string> args = {
-        "--headless",  "--scene",       "Level" + std::to_string(level),
-        "--replay",    replay.string(), "--save-dir",
-        save.string(), "--trace",       (dir.path() / "alone.jsonl").string(),
-        "--frames",    std::to_string(lastLine + kTail + kLongestWipe)};
+    std::vector<std::string> args = {"--headless",
+                                     "--scene",
+                                     "Level" + std::to_string(level),
+                                     "--replay",
+                                     replay.string(),
+                                     "--save-dir",
+                                     save.string(),
+                                     "--trace",
+                                     (dir.path() / "alone.jsonl").string(),
+                                     "--frames",
+                                     std::to_string(lastLine + kTail + kLongestWipe)};
     args.insert(args.end(), kSmallFrame.begin(), kSmallFrame.end());
     const Played p = play(args, dir, "alone");
     Alone out;

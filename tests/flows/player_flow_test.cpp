@@ -216,7 +216,7 @@ TEST(PlayerFlow, WithTouchTheOnScreenKeysShowAndTheRightAndJumpKeysMoveAndLiftPi
     ASSERT_TRUE(without) << without.error;
     ASSERT_EQ(withKeys.texture->width(), kScreenW);
     ASSERT_EQ(withKeys.texture->height(), kScreenH);
-    constexpr float kBand = 12;  // the band's width; the keys stand 30 pixels apart
+    constexpr float kBand = 12;                // the band's width; the keys stand 30 pixels apart
     const std::array<int, 3> kStrip{0, 0, 0};  // what shows behind the keys on a touch screen
     // A key's own picture, stretched over its rectangle: where it is clear, or where it has the
     // colour of the strip behind it, the key shows without changing the picture.

@@ -1,11 +1,12 @@
 // Helpers for tests: a runtime on a content folder with a fresh save folder, stepped at 60 fps.
 #pragma once
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -14,7 +15,7 @@ namespace testing_support {
 
 /// A fresh, empty folder under the system temp folder, removed when the object goes.
 class TempDir {
-public:
+  public:
     TempDir() {
         static std::atomic<int> n{0};
         path_ = std::filesystem::temp_directory_path() /
@@ -35,15 +36,15 @@ public:
         return p;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 /// A headless runtime over a content folder, with its own save folder; stderr logging off.
 struct TestRuntime {
     explicit TestRuntime(std::filesystem::path content = {})
-        : rt(engine::Runtime::Options{content.empty() ? saves.path() : content, saves.path() / "save",
-                                      true, false, 1}) {
+        : rt(engine::Runtime::Options{content.empty() ? saves.path() : content,
+                                      saves.path() / "save", true, false, 1}) {
         engine::log::setStderrEnabled(false);
     }
     /// Runs n frames of 1/60 s.

@@ -30,8 +30,9 @@ Registration<Marker> markerReg("TestMapMarker", "a map object for tests", [](aut
 
 // A 4x3 map: group "SceneMaps" with a solid tile layer, and an object layer of two markers
 // that point at each other.
-std::string mapText(const std::string& objectsExtra = "", const std::string& layerProps =
-                                                              R"([{"name":"collider","type":"bool","value":true}])") {
+std::string mapText(
+    const std::string& objectsExtra = "",
+    const std::string& layerProps = R"([{"name":"collider","type":"bool","value":true}])") {
     return R"({"type":"map","orientation":"orthogonal","renderorder":"right-down","infinite":false,
       "width":4,"height":3,"tilewidth":16,"tileheight":16,"version":"1.8","tiledversion":"1.8.2",
       "tilesets":[{"firstgid":1,"name":"tiles","image":"../sprites/tiles.png","imagewidth":64,
@@ -39,7 +40,8 @@ std::string mapText(const std::string& objectsExtra = "", const std::string& lay
       "layers":[
         {"type":"group","name":"SceneMaps","id":1,"visible":true,"opacity":1,"x":0,"y":0,"layers":[
           {"type":"tilelayer","name":"Tilemaps_16x","id":2,"width":4,"height":3,"visible":true,
-           "opacity":1,"x":0,"y":0,"properties":)" + layerProps + R"(,
+           "opacity":1,"x":0,"y":0,"properties":)" +
+           layerProps + R"(,
            "data":[0,0,0,0, 0,3,0,0, 1,1,1,1]}]},
         {"type":"objectgroup","name":"Elements","id":3,"visible":true,"opacity":1,"x":0,"y":0,"objects":[
           {"id":7,"name":"A","type":"Marker","x":16,"y":16,"width":16,"height":16,"rotation":0,"visible":true,
@@ -47,16 +49,20 @@ std::string mapText(const std::string& objectsExtra = "", const std::string& lay
                          {"name":"TestMapMarker.ratios","type":"string","value":"[16, 8]"}]},
           {"id":8,"name":"B","type":"Marker","x":48,"y":0,"width":0,"height":0,"point":true,"rotation":0,
            "visible":true,"properties":[{"name":"label","type":"string","value":"bee"},
-                                        {"name":"partner","type":"object","value":7})" + objectsExtra + R"(]}]}]})";
+                                        {"name":"partner","type":"object","value":7})" +
+           objectsExtra + R"(]}]}]})";
 }
 
 void writeLevel(const TempDir& content, const std::string& map) {
-    std::filesystem::copy_file(std::string(RESOLUTE_SOURCE_DIR) + "/content/sprites/showcase/tiles.png",
-                               content.path() / "sprites/tiles.png");
+    std::filesystem::copy_file(
+        std::string(RESOLUTE_SOURCE_DIR) + "/content/sprites/showcase/tiles.png",
+        content.path() / "sprites/tiles.png");
     content.write("levels/test.tmj", map);
-    content.write("prefabs/Marker.json",
-                  R"({"format":1,"object":{"name":"Marker","components":[{"type":"TestMapMarker"}]}})");
-    content.write("scenes/Level.json", R"({"format":1,"objects":[{"name":"Furniture"}],"map":"levels/test.tmj"})");
+    content.write(
+        "prefabs/Marker.json",
+        R"({"format":1,"object":{"name":"Marker","components":[{"type":"TestMapMarker"}]}})");
+    content.write("scenes/Level.json",
+                  R"({"format":1,"objects":[{"name":"Furniture"}],"map":"levels/test.tmj"})");
 }
 }  // namespace
 
@@ -68,7 +74,8 @@ TEST(MapSection, GroupsTileLayersAndObjectsWithPropertiesAndReferences) {
     t.rt.addService(std::make_unique<PhysicsWorld>(t.rt));
     t.rt.scenes().setBuildList({"Level"});
     LogCapture log;
-    ASSERT_NE(t.rt.scenes().loadNow("Level"), nullptr) << (log.lines().empty() ? "" : log.lines()[0].text);
+    ASSERT_NE(t.rt.scenes().loadNow("Level"), nullptr)
+        << (log.lines().empty() ? "" : log.lines()[0].text);
     GameObject* maps = t.rt.find("SceneMaps");
     ASSERT_NE(maps, nullptr);
     GameObject* layer = maps->findChild("Tilemaps_16x");
@@ -125,12 +132,16 @@ TEST(MapSection, BrokenMapsAreNamedWithTheirPlace) {
         const char* expected;
     } cases[] = {
         {mapText(R"(,{"name":"colour","type":"int","value":1})"),
-         "levels/test.tmj: layer \"Elements\": object 8 \"B\": property \"colour\": no component of prefab"},
+         "levels/test.tmj: layer \"Elements\": object 8 \"B\": property \"colour\": no component "
+         "of prefab"},
         {mapText(R"(,{"name":"partner2","type":"object","value":99})"), "refers to object 99"},
         {mapText("", R"([{"name":"colider","type":"bool","value":true}])"),
          "layer \"SceneMaps/Tilemaps_16x\": unknown layer property \"colider\""},
-        {mapText(R"(,{"name":"power","type":"string","value":"lots"})"), "property \"power\": \"lots\" is not a value of type int"},
-        {mapText(R"(,{"name":"power","type":"float","value":1.5})"), "levels/test.tmj: object \"Elements/B\": component \"TestMapMarker\": field \"power\": expected an integer"},
+        {mapText(R"(,{"name":"power","type":"string","value":"lots"})"),
+         "property \"power\": \"lots\" is not a value of type int"},
+        {mapText(R"(,{"name":"power","type":"float","value":1.5})"),
+         "levels/test.tmj: object \"Elements/B\": component \"TestMapMarker\": field \"power\": "
+         "expected an integer"},
         {"{\"type\":\"map\",", "levels/test.tmj"},
     };
     for (auto& c : cases) {

@@ -148,7 +148,7 @@ TEST(SettingsStore, AFileOutOfReachOrAReadOnlyStoreIsNeverWritten) {
     struct Case {
         const char* what;
         enum { Folder, Huge, Sound } file;
-        bool readOnly;       // another copy holds the folder
+        bool readOnly;  // another copy holds the folder
         const char* notice;
         bool setAside;
     };
@@ -183,8 +183,7 @@ TEST(SettingsStore, AFileOutOfReachOrAReadOnlyStoreIsNeverWritten) {
         if (c.file == Case::Sound) {
             EXPECT_EQ(read(file), sound);
         }
-        EXPECT_EQ(SettingsStore(dir.path()).getBool(SettingsStore::kFullscreen, false),
-                  c.setAside);
+        EXPECT_EQ(SettingsStore(dir.path()).getBool(SettingsStore::kFullscreen, false), c.setAside);
     }
 }
 

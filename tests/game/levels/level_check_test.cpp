@@ -139,10 +139,14 @@ TEST(LevelCheck, EachBreachOfTheContractIsNamed) {
          },
          "GameController.avaliableResolutionRatios offers no ratio (1, 2, 4, 8 or 16)"},
         {"player spawn far outside the maps",
-         [](json& d) { object(d, "Player")["transform"]["position"] = {1, -400}; },
+         [](json& d) {
+             object(d, "Player")["transform"]["position"] = {1, -400};
+         },
          "object \"Player\": stands at (1, -400), far outside the level's maps"},
         {"element far outside the maps",
-         [](json& d) { object(d, "Gate")["transform"]["position"] = {900, 2.5}; },
+         [](json& d) {
+             object(d, "Gate")["transform"]["position"] = {900, 2.5};
+         },
          "object \"Gate\": stands at (900, 2.5), far outside the level's maps"},
     };
     for (const Case& k : cases) {
@@ -168,7 +172,9 @@ TEST(LevelLoad, AnImpossibleLevelSaysSoOnceAsItLoads) {
          },
          "avaliableResolutionRatios offers no ratio (1, 2, 4, 8 or 16)"},
         {"player spawn far outside the maps",
-         [](json& d) { object(d, "Player")["transform"]["position"] = {-300, 2}; },
+         [](json& d) {
+             object(d, "Player")["transform"]["position"] = {-300, 2};
+         },
          "Level1: \"Player\" stands at (-300, 2), far outside the level's maps"},
     };
     for (const Case& k : cases) {

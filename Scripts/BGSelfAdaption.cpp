@@ -6,7 +6,7 @@
 #include "engine/core/registry.h"
 #include "engine/ui/rect_transform.h"
 
-static engine::Registration<BGSelfAdaption> reg(
+static engine::Registration<BGSelfAdaption> bgSelfAdaptionRegistration(
     "BGSelfAdaption", "Scales the interface background with the canvas width, once", [](auto& t) {
         t.field("CanvasRectTransform", &BGSelfAdaption::CanvasRectTransform,
                 "the canvas whose width is measured");

@@ -13,7 +13,7 @@ engine::Vec3 normalised(engine::Vec3 v) {
     return len > 0 ? v * (1.0f / len) : engine::Vec3{};
 }
 
-static engine::Registration<BackGroundMove> reg(
+static engine::Registration<BackGroundMove> backGroundMoveRegistration(
     "BackGroundMove", "Parallax drift of the level background inside a box", [](auto& t) {
         t.field("UpRightTransform", &BackGroundMove::UpRightTransform,
                 "upper-right corner of the box that holds the background");

@@ -5,7 +5,7 @@
 #include "engine/core/runtime.h"
 #include "engine/render/bloom.h"
 
-static engine::Registration<BreathingLight> reg(
+static engine::Registration<BreathingLight> breathingLightRegistration(
     "BreathingLight", "Makes the bloom rise and sink between random peaks and troughs",
     [](auto& t) {
         t.field("maxIntensity", &BreathingLight::maxIntensity, "upper bound of the peaks");

@@ -7,7 +7,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 
-static engine::Registration<ButtonSprites> reg(
+static engine::Registration<ButtonSprites> buttonSpritesRegistration(
     "ButtonSprites", "Shows the picture of the state its button is in (hover, pressed, disabled)",
     [](auto& t) {
         t.field("normalSprite", &ButtonSprites::normalSprite,

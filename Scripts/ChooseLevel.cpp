@@ -3,7 +3,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
 
-static engine::Registration<ChooseLevel> reg(
+static engine::Registration<ChooseLevel> chooseLevelRegistration(
     "ChooseLevel", "Level chooser: shows opened levels and taken collectibles", [](auto& t) {
         t.field("Levels", &ChooseLevel::Levels,
                 "one object per level, named by its number; shown once the level is open");

@@ -6,7 +6,7 @@
 #include "engine/render/sprite.h"
 #include "engine/ui/image.h"
 
-static engine::Registration<CollectibleHud> reg(
+static engine::Registration<CollectibleHud> collectibleHudRegistration(
     "CollectibleHud", "Shows whether the level's collectible is taken", [](auto& t) {
         t.field("emptySprite", &CollectibleHud::emptySprite, "the mark while it is still to find")
             .field("takenSprite", &CollectibleHud::takenSprite, "the mark once it is taken");

@@ -7,7 +7,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
 
-static engine::Registration<ComicGradient> reg(
+static engine::Registration<ComicGradient> comicGradientRegistration(
     "ComicGradient", "The ending comic: pages fade in at set times, then the start menu",
     [](auto& t) {
         t.field("comics", &ComicGradient::comics,

@@ -5,7 +5,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
 
-static engine::Registration<ComicMove> reg(
+static engine::Registration<ComicMove> comicMoveRegistration(
     "ComicMove", "The opening comic: pages move in at set times, then the first level",
     [](auto& t) {
         t.field("comics", &ComicMove::comics,

@@ -10,9 +10,11 @@
 #include "engine/core/runtime.h"
 #include "engine/physics/collision.h"
 
-static engine::Registration<Exit> reg("Exit", "A level's exit towards the next level", [](auto& t) {
-    t.field("sceneName", &Exit::sceneName, "number of the level this exit leads to (\"2\", \"9\")");
-});
+static engine::Registration<Exit> exitRegistration(
+    "Exit", "A level's exit towards the next level", [](auto& t) {
+        t.field("sceneName", &Exit::sceneName,
+                "number of the level this exit leads to (\"2\", \"9\")");
+    });
 
 namespace {
 // Entering this level stops the layered music: it has none of its own.

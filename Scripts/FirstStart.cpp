@@ -4,7 +4,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
 
-static engine::Registration<FirstStart> reg(
+static engine::Registration<FirstStart> firstStartRegistration(
     "FirstStart", "Start menu: shows continue instead of start once the game was started",
     [](auto& t) {
         t.field("startButton", &FirstStart::startButton, "the button shown on a first start");

@@ -15,7 +15,7 @@
 namespace {
 GameController* g_instance = nullptr;
 
-engine::Registration<GameController> registration(
+engine::Registration<GameController> gameControllerRegistration(
     "GameController", "Owns the level's ratio maps: start ratio, map switching, pause, unlocks",
     [](auto& t) {
         t.field("avaliableResolutionRatios", &GameController::avaliableResolutionRatios,

@@ -9,7 +9,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
 
-static engine::Registration<LevelCollection> reg(
+static engine::Registration<LevelCollection> levelCollectionRegistration(
     "LevelCollection", "A collectible seen and taken only at ratio 16, remembered for good",
     [](auto& t) {
         t.field("LevelCollectionNumber", &LevelCollection::LevelCollectionNumber,

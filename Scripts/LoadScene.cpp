@@ -7,7 +7,7 @@
 #include "engine/core/runtime.h"
 #include "engine/ui/button.h"
 
-static engine::Registration<LoadScene> reg(
+static engine::Registration<LoadScene> loadSceneRegistration(
     "LoadScene", "Menu button that opens a scene (start, continue, chooser, menu)", [](auto& t) {
         t.field("sceneName", &LoadScene::sceneName, "the scene this button opens");
         t.field("rePlayMusic", &LoadScene::rePlayMusic,

@@ -7,7 +7,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
 
-static engine::Registration<Logo> reg(
+static engine::Registration<Logo> logoRegistration(
     "Logo", "The logo scene: enter sound, exit sound, then the start menu", [](auto& t) {
         t.field("audioSource", &Logo::audioSource, "plays the two logo clips");
         t.field("enterAudioClip", &Logo::enterAudioClip, "played once when the logo starts");

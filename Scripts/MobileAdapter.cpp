@@ -6,7 +6,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
 
-static engine::Registration<MobileAdapter> reg(
+static engine::Registration<MobileAdapter> mobileAdapterRegistration(
     "MobileAdapter", "On-screen controls: shows the keys on touch screens and feeds the player",
     [](auto& t) {
         t.field("MobileKeys", &MobileAdapter::MobileKeys,

@@ -12,7 +12,7 @@
 #include "engine/physics/collider.h"
 
 namespace {
-engine::Registration<ResolutionRatio> registration(
+engine::Registration<ResolutionRatio> resolutionRatioRegistration(
     "ResolutionRatio", "A pickup that unlocks a resolution ratio for good", [](auto& t) {
         t.field("resolutionRationumber", &ResolutionRatio::resolutionRationumber,
                 "the ratio this pickup unlocks, in decimal (16, 8, 4, 2 or 1)");

@@ -14,7 +14,7 @@
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
 
-static engine::Registration<SceneTransitionShower> reg(
+static engine::Registration<SceneTransitionShower> sceneTransitionShowerRegistration(
     "SceneTransitionShower", "The wipe that clears the old scene's picture after a scene switch",
     [](auto& t) {
         t.field("canvas", &SceneTransitionShower::canvas,

@@ -12,7 +12,7 @@
 namespace {
 ScreenCapturer* g_instance = nullptr;
 
-static engine::Registration<ScreenCapturer> reg(
+static engine::Registration<ScreenCapturer> screenCapturerRegistration(
     "ScreenCapturer",
     "Captures the screen before every scene switch; the first one survives scene loads",
     [](auto& t) {

@@ -14,7 +14,7 @@
 #include "engine/ui/text.h"
 
 namespace {
-engine::Registration<SpeedrunTimer> registration(
+engine::Registration<SpeedrunTimer> speedrunTimerRegistration(
     "SpeedrunTimer", "In-game time of the level and of the whole game; keeps best times",
     [](auto& t) {
         t.field("label", &SpeedrunTimer::label, "where the times are shown")

@@ -6,7 +6,7 @@
 #include "engine/physics/polygon_collider.h"
 #include "engine/render/follow_camera.h"
 
-static engine::Registration<SwitchBounds> reg(
+static engine::Registration<SwitchBounds> switchBoundsRegistration(
     "SwitchBounds", "Confines the follow camera to the level's \"Bounds\" polygon",
     [](auto& t) { t.op("SwitchConfinerShape", &SwitchBounds::SwitchConfinerShape); });
 

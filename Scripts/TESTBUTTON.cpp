@@ -7,7 +7,7 @@
 #include "engine/core/registry.h"
 
 namespace {
-engine::Registration<TESTBUTTON> registration(
+engine::Registration<TESTBUTTON> testButtonRegistration(
     "TESTBUTTON", "Debug buttons: set a ratio, pause or resume, restart the level", [](auto& t) {
         t.op("Click", &TESTBUTTON::Click)
             .op("Pause", &TESTBUTTON::Pause)

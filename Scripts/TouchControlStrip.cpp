@@ -17,7 +17,7 @@ bool coversTheScreen(const engine::ScreenRect& r) {
 constexpr float kMaxStripFraction = 0.4f;
 }  // namespace
 
-static engine::Registration<TouchControlStrip> reg(
+static engine::Registration<TouchControlStrip> touchControlStripRegistration(
     "TouchControlStrip",
     "On touch screens, the bottom strip of the screen holds the on-screen keys and the world "
     "is drawn above it",

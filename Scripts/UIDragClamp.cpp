@@ -11,7 +11,7 @@
 #include "engine/ui/ui_system.h"
 
 namespace {
-engine::Registration<UIDragClamp> registration(
+engine::Registration<UIDragClamp> uiDragClampRegistration(
     "UIDragClamp", "The ratio selector: a handle dragged or stepped along the ratio marks",
     [](auto& t) {
         t.field("ScaleRectTransforms", &UIDragClamp::ScaleRectTransforms,

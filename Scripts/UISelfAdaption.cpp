@@ -9,7 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 
-static engine::Registration<UISelfAdaption> reg(
+static engine::Registration<UISelfAdaption> uiSelfAdaptionRegistration(
     "UISelfAdaption", "Fits edge-anchored interface groups to the canvas width, once");
 
 namespace {

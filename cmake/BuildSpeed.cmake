@@ -23,3 +23,34 @@ endforeach()
 function(resolute_test_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
+
+# Compiles a target's sources in batches: up to `size` files of one folder at a time, as one
+# translation unit, so the headers they share (the JSON library, the registry, GoogleTest) are
+# parsed and their inline code compiled once per batch rather than once per file. A batch
+# never mixes folders, so only files of one module must keep their file-local names apart.
+# Sources whose path matches the regular expression after ALONE are compiled on their own.
+# -DRESOLUTE_UNITY=OFF compiles every file on its own (as the fuzz build does in CI, which
+# keeps each library source compiling by itself).
+option(RESOLUTE_UNITY "Compile the libraries and tests in batches of files of one folder" ON)
+function(resolute_batches target size)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "ALONE" "")
+  if(NOT RESOLUTE_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$" OR (arg_ALONE AND source MATCHES "${arg_ALONE}"))
+      continue()
+    endif()
+    get_filename_component(folder "${source}" DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED files_in_${key})
+      set(files_in_${key} 0)
+    endif()
+    math(EXPR batch "${files_in_${key}} / ${size}")
+    math(EXPR files_in_${key} "${files_in_${key}} + 1")
+    set_property(SOURCE "${source}" TARGET_DIRECTORY ${target}
+                 PROPERTY UNITY_GROUP "${target}_${key}_${batch}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()

@@ -6,7 +6,7 @@
 #include "engine/ui/button.h"
 
 namespace {
-engine::Registration<EffectPlay> registration(
+engine::Registration<EffectPlay> effectPlayRegistration(
     "EffectPlay", "Plays a sound key as a plain effect when the button on its object is clicked",
     [](auto& t) { t.field("effectName", &EffectPlay::effectName, "sound key played on click"); });
 }  // namespace

@@ -5,7 +5,7 @@
 #include "engine/core/registry.h"
 
 namespace {
-engine::Registration<MusicPlay> registration(
+engine::Registration<MusicPlay> musicPlayRegistration(
     "MusicPlay", "Chooses layered level music or the menu track when the scene starts",
     [](auto& t) {
         t.field("isGaming", &MusicPlay::isGaming, "the scene is a level with layered music")

@@ -9,7 +9,7 @@ namespace {
 
 SoundManager* g_instance = nullptr;
 
-engine::Registration<SoundManager> registration(
+engine::Registration<SoundManager> soundManagerRegistration(
     "SoundManager", "Music, effects by sound key, the four music stems and the volumes",
     [](auto& t) {
         t.field("musicVol", &SoundManager::musicVol, "last music volume (read on the first frame)")

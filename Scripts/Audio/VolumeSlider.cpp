@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kFlagHint =
     "挂到哪个点哪个//挂载到音效控制上就是effect||挂载到音乐控制上就是muisc";
 
-engine::Registration<VolumeSlider> registration(
+engine::Registration<VolumeSlider> volumeSliderRegistration(
     "VolumeSlider", "Binds a slider to the effects, music or master volume", [](auto& t) {
         t.field("_slider", &VolumeSlider::_slider, "直接把相应的Slider控件(音效/音乐)挂过来就行")
             .field("_toggleEffects", &VolumeSlider::_toggleEffects, kFlagHint)

@@ -5,7 +5,7 @@
 #include "engine/physics/collision.h"
 #include "engine/render/sprite_renderer.h"
 
-static engine::Registration<BigSpike> reg(
+static engine::Registration<BigSpike> bigSpikeRegistration(
     "BigSpike", "A big spike: passable at 1, a block at 2, hurting at 4, 8 and 16",
     [](auto& t) { t.field("sprites", &BigSpike::sprites, "look per ratio (16, 8, 4, 2, 1)"); });
 

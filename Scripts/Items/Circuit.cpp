@@ -8,7 +8,7 @@
 #include "engine/core/trace.h"
 #include "engine/render/tilemap.h"
 
-static engine::Registration<Circuit> reg(
+static engine::Registration<Circuit> circuitRegistration(
     "Circuit", "A wire that conducts at 1, 2 and 4 once its gate's key lock is released",
     [](auto& t) {
         t.field("disconnectedTilemaps", &Circuit::disconnectedTilemaps,

@@ -6,7 +6,7 @@
 #include "engine/core/trace.h"
 #include "engine/physics/collider.h"
 
-static engine::Registration<Key> reg(
+static engine::Registration<Key> keyRegistration(
     "Key", "A gold key: taken at ratio 16, it opens its door", [](auto& t) {
         t.field("sprites", &Key::sprites, "the key's look per ratio");
         t.field("noKeySprites", &Key::noKeySprites, "the look of its place once taken, per ratio");

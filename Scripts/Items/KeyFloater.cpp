@@ -6,7 +6,7 @@
 #include "Player/Player.h"
 #include "engine/physics/rigid_body.h"
 
-static engine::Registration<KeyFloater> reg(
+static engine::Registration<KeyFloater> keyFloaterRegistration(
     "KeyFloater", "The key that follows the player while a key of its colour is carried",
     [](auto& t) {
         t.field("floatHeight", &KeyFloater::floatHeight, "height above the player it seeks");

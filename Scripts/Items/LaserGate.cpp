@@ -3,7 +3,7 @@
 #include "Player/Player.h"
 #include "engine/physics/collider.h"
 
-static engine::Registration<LaserGate> reg(
+static engine::Registration<LaserGate> laserGateRegistration(
     "LaserGate", "A laser: hurts while the player stays inside it at 8 and 16",
     [](auto& t) { t.field("sprites", &LaserGate::sprites, "look per ratio (16, 8, 4, 2, 1)"); });
 

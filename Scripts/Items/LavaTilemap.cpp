@@ -7,7 +7,7 @@
 #include "engine/core/runtime.h"
 #include "engine/physics/box_collider.h"
 
-static engine::Registration<LavaTilemap> reg(
+static engine::Registration<LavaTilemap> lavaTilemapRegistration(
     "LavaTilemap", "Lava: hurts the player who enters it, at every ratio");
 
 bool LavaTilemap::HurtsAt(int ratio) {

@@ -6,7 +6,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 
-static engine::Registration<LockedDoor> reg(
+static engine::Registration<LockedDoor> lockedDoorRegistration(
     "LockedDoor", "A door opened by its gold key, at any ratio", [](auto& t) {
         t.field("lockedSprites", &LockedDoor::lockedSprites, "look per ratio while locked");
         t.field("unlockedSprites", &LockedDoor::unlockedSprites, "look per ratio once open");

@@ -2,7 +2,7 @@
 
 #include "engine/physics/box_collider.h"
 
-static engine::Registration<MechanicalGate> reg(
+static engine::Registration<MechanicalGate> mechanicalGateRegistration(
     "MechanicalGate", "A gate with a key lock and a circuit lock; open when both are released",
     [](auto& t) {
         t.field("lockedSprites", &MechanicalGate::lockedSprites, "look per ratio while locked");

@@ -6,7 +6,7 @@
 #include "engine/core/trace.h"
 #include "engine/physics/collider.h"
 
-static engine::Registration<SilverKey> reg(
+static engine::Registration<SilverKey> silverKeyRegistration(
     "SilverKey", "A silver key: taken at ratio 16, it opens its silver lock", [](auto& t) {
         t.field("sprites", &SilverKey::sprites, "the key's look per ratio");
         t.field("noKeySprites", &SilverKey::noKeySprites,

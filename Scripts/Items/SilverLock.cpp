@@ -7,7 +7,7 @@
 #include "engine/core/trace.h"
 #include "engine/physics/collider.h"
 
-static engine::Registration<SilverLock> reg(
+static engine::Registration<SilverLock> silverLockRegistration(
     "SilverLock", "A lock opened by its silver key; it releases its gate's key lock", [](auto& t) {
         t.field("lockedSprites", &SilverLock::lockedSprites, "look per ratio while locked");
         t.field("unlockedSprites", &SilverLock::unlockedSprites, "look per ratio once open");

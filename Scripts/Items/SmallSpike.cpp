@@ -5,7 +5,7 @@
 #include "engine/physics/collision.h"
 #include "engine/render/sprite_renderer.h"
 
-static engine::Registration<SmallSpike> reg(
+static engine::Registration<SmallSpike> smallSpikeRegistration(
     "SmallSpike", "A small spike: passable at 2, a block at 1, 4 and 8, hurting at 16",
     [](auto& t) { t.field("sprites", &SmallSpike::sprites, "look per ratio (16, 8, 4, 2, 1)"); });
 

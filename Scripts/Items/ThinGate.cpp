@@ -2,7 +2,7 @@
 
 #include "engine/physics/box_collider.h"
 
-static engine::Registration<ThinGate> reg(
+static engine::Registration<ThinGate> thinGateRegistration(
     "ThinGate", "A thin gate: solid only at ratios above its threshold", [](auto& t) {
         t.field("sprites", &ThinGate::sprites, "look per ratio (16, 8, 4, 2, 1)");
         t.field("disappearThreshold", &ThinGate::disappearThreshold,

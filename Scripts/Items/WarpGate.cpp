@@ -5,12 +5,11 @@
 #include "engine/core/trace.h"
 #include "engine/physics/collider.h"
 
-static engine::Registration<WarpGate> reg("WarpGate", "Sends the player to its partner gate",
-                                          [](auto& t) {
-                                              t.field("warpGateTarget", &WarpGate::warpGateTarget,
-                                                      "the gate the player is sent to");
-                                              t.op("SetCanUse", &WarpGate::SetCanUse);
-                                          });
+static engine::Registration<WarpGate> warpGateRegistration(
+    "WarpGate", "Sends the player to its partner gate", [](auto& t) {
+        t.field("warpGateTarget", &WarpGate::warpGateTarget, "the gate the player is sent to");
+        t.op("SetCanUse", &WarpGate::SetCanUse);
+    });
 
 void WarpGate::onCreated() {
     if (warpGateTarget) return;

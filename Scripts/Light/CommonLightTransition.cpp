@@ -5,7 +5,7 @@
 
 namespace Tools {
 
-static engine::Registration<CommonLightTransition> reg(
+static engine::Registration<CommonLightTransition> commonLightTransitionRegistration(
     "CommonLightTransition", "Base of the light intensity transitions (drives no light itself)",
     [](auto& t) { CommonLightTransition::describeCommon(t); });
 

@@ -5,7 +5,7 @@
 
 namespace Tools {
 
-static engine::Registration<LightTransition> reg(
+static engine::Registration<LightTransition> lightTransitionRegistration(
     "LightTransition", "Steps a scene light's intensity through a table of values", [](auto& t) {
         t.field("Light", &LightTransition::Light, "the scene light whose intensity it drives");
         CommonLightTransition::describeCommon(t);

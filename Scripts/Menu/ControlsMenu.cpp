@@ -14,7 +14,7 @@
 #include "engine/ui/text.h"
 
 namespace {
-engine::Registration<ControlsMenu> registration(
+engine::Registration<ControlsMenu> controlsMenuRegistration(
     "ControlsMenu", "The controls page: remaps keys and controller buttons", [](auto& t) {
         t.field("rows", &ControlsMenu::rows, "the remappable controls, in order")
             .field("hint", &ControlsMenu::hint, "the line that tells the player what to do")

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Assists.h"
+#include "Menu/OnOffText.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
 #include "engine/settings/settings_store.h"
@@ -10,7 +11,7 @@
 #include "engine/ui/text.h"
 
 namespace {
-engine::Registration<GameOptions> registration(
+engine::Registration<GameOptions> gameOptionsRegistration(
     "GameOptions", "The options page of the language, the speedrun timer and the assists",
     [](auto& t) {
         t.field("languageLabel", &GameOptions::languageLabel, "caption of the language")
@@ -25,11 +26,6 @@ engine::Registration<GameOptions> registration(
             .op("NextAirJumps", &GameOptions::NextAirJumps)
             .op("ToggleInvincible", &GameOptions::ToggleInvincible);
     });
-
-std::string onOff(engine::Runtime& rt, bool on) {
-    return on ? engine::StringTable::textOf(rt, "common.on", "On")
-              : engine::StringTable::textOf(rt, "common.off", "Off");
-}
 }  // namespace
 
 void GameOptions::NextLanguage() {

@@ -15,7 +15,7 @@
 #include "engine/ui/slider.h"
 
 namespace {
-engine::Registration<MenuFocus> registration(
+engine::Registration<MenuFocus> menuFocusRegistration(
     "MenuFocus", "Walks a focus over a menu page with the move, confirm and back actions",
     [](auto& t) {
         t.field("items", &MenuFocus::items, "the focusable items in reading order")
@@ -33,8 +33,9 @@ engine::Registration<MenuFocus> registration(
         t.op("FocusFirst", &MenuFocus::FocusFirst);
         t.op("FocusLast", &MenuFocus::FocusLast);
     });
-engine::InputOperations::Registration<MenuFocus> inputOps("MenuFocus", {{"OnMoveInput",
-                                                                         &MenuFocus::OnMoveInput}});
+engine::InputOperations::Registration<MenuFocus> menuFocusInputOps("MenuFocus",
+                                                                   {{"OnMoveInput",
+                                                                     &MenuFocus::OnMoveInput}});
 
 // A tilt past half way counts as one press; it must come back below before the next one.
 constexpr float kPress = 0.5f;

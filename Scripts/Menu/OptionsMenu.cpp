@@ -1,6 +1,7 @@
 #include "Menu/OptionsMenu.h"
 
 #include "Audio/SoundManager.h"
+#include "Menu/OnOffText.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
 #include "engine/render/renderer.h"
@@ -10,7 +11,7 @@
 #include "engine/ui/text.h"
 
 namespace {
-engine::Registration<OptionsMenu> registration(
+engine::Registration<OptionsMenu> optionsMenuRegistration(
     "OptionsMenu", "The options screen: volumes, fullscreen, pixel scaling, controls", [](auto& t) {
         t.field("panel", &OptionsMenu::panel, "the whole screen (hidden at the start)")
             .field("generalPage", &OptionsMenu::generalPage, "the page of volumes and flags")
@@ -34,11 +35,6 @@ engine::Registration<OptionsMenu> registration(
             .op("ToggleFullscreen", &OptionsMenu::ToggleFullscreen)
             .op("ToggleIntegerScaling", &OptionsMenu::ToggleIntegerScaling);
     });
-
-std::string onOff(engine::Runtime& rt, bool on) {
-    return on ? engine::StringTable::textOf(rt, "common.on", "On")
-              : engine::StringTable::textOf(rt, "common.off", "Off");
-}
 }  // namespace
 
 void OptionsMenu::onCreated() {

@@ -8,7 +8,7 @@
 #include "engine/core/runtime.h"
 
 namespace {
-engine::Registration<PauseMenu> registration(
+engine::Registration<PauseMenu> pauseMenuRegistration(
     "PauseMenu", "The pause menu: resume, restart, options, back to the start menu, quit",
     [](auto& t) {
         t.field("panel", &PauseMenu::panel, "the menu's panel (hidden at the start)")

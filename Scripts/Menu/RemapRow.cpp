@@ -6,7 +6,7 @@
 #include "engine/ui/text.h"
 
 namespace {
-engine::Registration<RemapRow> registration(
+engine::Registration<RemapRow> remapRowRegistration(
     "RemapRow", "A remappable control on the controls page", [](auto& t) {
         t.field("action", &RemapRow::action, "the input action remapped")
             .field("direction", &RemapRow::direction,

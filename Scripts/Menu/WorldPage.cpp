@@ -7,7 +7,7 @@
 #include "engine/ui/string_table.h"
 #include "engine/ui/text.h"
 
-static engine::Registration<WorldPage> reg(
+static engine::Registration<WorldPage> worldPageRegistration(
     "WorldPage", "One world of the level chooser: best times and the world's progress",
     [](auto& t) {
         t.field("number", &WorldPage::number, "the world's place in the chooser, from 1")

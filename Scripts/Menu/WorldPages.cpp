@@ -7,7 +7,7 @@
 #include "engine/core/runtime.h"
 #include "engine/ui/text.h"
 
-static engine::Registration<WorldPages> reg(
+static engine::Registration<WorldPages> worldPagesRegistration(
     "WorldPages", "The level chooser's world pages: one shows at a time", [](auto& t) {
         t.field("pages", &WorldPages::pages, "the pages in order, hidden in the file")
             .field("previousButton", &WorldPages::previousButton, "turns to the previous page")

@@ -12,7 +12,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/trace.h"
 
-static engine::Registration<Player> reg(
+static engine::Registration<Player> playerRegistration(
     "Player", "The player character: hit and restart, ratio re-skin with its ghost, key floaters",
     [](auto& t) {
         t.field("keyFloaterGold", &Player::keyFloaterGold,

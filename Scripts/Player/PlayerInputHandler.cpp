@@ -9,7 +9,7 @@
 #include "engine/input/input_system.h"
 #include "engine/input/player_input.h"
 
-static engine::Registration<PlayerInputHandler> reg(
+static engine::Registration<PlayerInputHandler> playerInputHandlerRegistration(
     "PlayerInputHandler",
     "The player's input state: direction, buffered jump press and jump release, ratio steps",
     [](auto& t) {
@@ -22,7 +22,7 @@ static engine::Registration<PlayerInputHandler> reg(
     });
 
 // The action callbacks: the bindings hand them the whole context.
-static engine::InputOperations::Registration<PlayerInputHandler> inputOps(
+static engine::InputOperations::Registration<PlayerInputHandler> playerInputHandlerInputOps(
     "PlayerInputHandler", {{"OnMoveInput", &PlayerInputHandler::OnMoveInput},
                            {"OnJumpInput", &PlayerInputHandler::OnJumpInput},
                            {"OnScaleUp", &PlayerInputHandler::OnScaleUp},

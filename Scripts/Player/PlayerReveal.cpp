@@ -9,7 +9,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 
-static engine::Registration<PlayerReveal> reg(
+static engine::Registration<PlayerReveal> playerRevealRegistration(
     "PlayerReveal", "Holds the player still and deaf until the scene wipe has uncovered it",
     [](auto& t) {
         t.field("margin", &PlayerReveal::margin,

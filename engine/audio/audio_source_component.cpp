@@ -10,9 +10,8 @@
 namespace engine {
 
 namespace {
-Registration<AudioSourceComponent> registration("AudioSource",
-                                                "Plays a clip, with one-shots layered on it",
-                                                &AudioSourceComponent::describe);
+Registration<AudioSourceComponent> audioSourceComponentRegistration(
+    "AudioSource", "Plays a clip, with one-shots layered on it", &AudioSourceComponent::describe);
 }  // namespace
 
 void AudioSourceComponent::describe(TypeBuilder<AudioSourceComponent>& type) {

@@ -2,8 +2,9 @@
 // default, description) and operations callable by name. Scene files, map object properties,
 // interface bindings, animation events and delayed calls all go through it.
 //
-// A component registers itself from its .cpp:
-//   static engine::Registration<Exit> reg("Exit", "Level exit", [](auto& t) {
+// A component registers itself from its .cpp, under a name of its own (the libraries are
+// built in batches of sources compiled together, where a second `reg` would clash):
+//   static engine::Registration<Exit> exitRegistration("Exit", "Level exit", [](auto& t) {
 //       t.field("sceneName", &Exit::sceneName, "number of the next level");
 //       t.op("Open", &Exit::Open);
 //   });

@@ -9,7 +9,6 @@ namespace engine {
 
 namespace {
 constexpr int kFormat = 1;
-constexpr const char* kDirectionNames[4] = {"left", "right", "down", "up"};
 
 struct Reader {
     const std::string& file;

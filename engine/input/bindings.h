@@ -34,6 +34,8 @@ enum class ActionKind { Button, Vector };
 
 /// Directions of a vector action's composite: left, right, down, up.
 enum Direction { kLeft = 0, kRight = 1, kDown = 2, kUp = 3 };
+/// The directions as binding files name them, by Direction.
+inline constexpr const char* kDirectionNames[4] = {"left", "right", "down", "up"};
 
 struct StickBinding {
     int stick = 0;  // 0 left, 1 right

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-static Registration<OnScreenButton> reg(
+static Registration<OnScreenButton> onScreenButtonRegistration(
     "OnScreenButton",
     "A touch key that drives an input action and calls operations on press and release",
     [](auto& t) {

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-static Registration<PlayerInput> reg(
+static Registration<PlayerInput> playerInputRegistration(
     "PlayerInput", "Calls component operations on the callbacks of input actions", [](auto& t) {
         t.field("actions", &PlayerInput::actions,
                 "{action, target, component, operation} per bound action");

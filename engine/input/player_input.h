@@ -8,7 +8,7 @@
 // The operation is looked up first among the input operations of the component's type, which
 // take the whole InputContext and get every callback (Started, Performed, Canceled). A type
 // declares them next to its registration:
-//   static engine::InputOperations::Registration<PlayerInputHandler> inputOps(
+//   static engine::InputOperations::Registration<PlayerInputHandler> playerInputHandlerInputOps(
 //       "PlayerInputHandler", {{"OnMoveInput", &PlayerInputHandler::OnMoveInput}});
 // Otherwise a plain registered operation serves: one taking a flag gets true on Performed and
 // false on Canceled, one without argument is called on Performed. We keep the context out of

@@ -7,7 +7,6 @@
 namespace engine {
 
 namespace {
-constexpr const char* kDirectionNames[4] = {"left", "right", "down", "up"};
 
 ActionBindings* findAction(BindingSet& set, const std::string& name) {
     for (auto& a : set.actions)

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/runtime.h"
+#include "engine/physics/box2d_glue.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -14,9 +15,6 @@
 namespace engine {
 
 namespace {
-Collider2D* colliderOf(const b2Fixture* f) {
-    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
-}
 // Records where and how fast the two sides meet, from a contact that has manifold points.
 void snapshot(b2Contact* contact, bool aIsFixtureA, Vec2& normal, Vec2& point, Vec2& velocityA,
               Vec2& velocityB) {

@@ -7,14 +7,13 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/physics/box2d_glue.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 
 namespace engine {
 
 namespace {
-constexpr float kRadToDeg = 57.29577951308232f;
-constexpr float kDegToRad = 1.0f / kRadToDeg;
 // A collider is rebuilt when its map onto the body moves by more than this (in world units or
 // as a fraction of its scale): far below anything visible, far above float rounding of the
 // transform write-back.
@@ -24,10 +23,6 @@ constexpr float kMinEdge = 1.5f * b2_linearSlop;
 constexpr float kMinArea = 1e-5f;
 // A ray cast reaches at most this far (an "infinite" distance is clamped to it).
 constexpr float kMaxRayDistance = 1e6f;
-
-Collider2D* colliderOf(const b2Fixture* f) {
-    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
-}
 
 b2BodyType toBox2D(BodyType t) {
     switch (t) {

@@ -6,14 +6,10 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
+#include "engine/physics/box2d_glue.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
-
-namespace {
-constexpr float kRadToDeg = 57.29577951308232f;
-constexpr float kDegToRad = 1.0f / kRadToDeg;
-}  // namespace
 
 /// Body types in data: "dynamic", "kinematic", "static" (or 0, 1, 2).
 template <>

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-static Registration<Button> reg(
+static Registration<Button> buttonRegistration(
     "Button", "Calls its bindings when clicked (released over itself after a press)", [](auto& t) {
         t.field("interactable", &Button::interactable, "reacts to the pointer");
         t.field("targetGraphic", &Button::targetGraphic,

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-static Registration<Canvas> reg(
+static Registration<Canvas> canvasRegistration(
     "Canvas",
     "Root of an interface tree, laid out for a reference resolution and scaled to the screen",
     [](auto& t) {

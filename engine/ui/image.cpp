@@ -5,7 +5,7 @@
 
 namespace engine {
 
-static Registration<Image> reg(
+static Registration<Image> imageRegistration(
     "Image", "A sprite (or a plain colour) drawn in the object's UI rectangle", [](auto& t) {
         t.field("sprite", &Image::sprite, "the picture; none fills the rectangle with the colour");
         t.field("color", static_cast<Color Image::*>(&Image::color), "modulates the picture");

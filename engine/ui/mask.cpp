@@ -6,7 +6,7 @@
 
 namespace engine {
 
-static Registration<Mask> reg(
+static Registration<Mask> maskRegistration(
     "Mask", "Clips the object's children to its rectangle shrunk by four insets", [](auto& t) {
         t.field("insets", &Mask::insets,
                 "[left, bottom, right, top], local units inward from each edge");

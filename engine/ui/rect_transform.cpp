@@ -9,7 +9,7 @@
 
 namespace engine {
 
-static Registration<RectTransform> reg(
+static Registration<RectTransform> rectTransformRegistration(
     "RectTransform", "A UI rectangle placed by anchors, anchored position, size and pivot",
     [](auto& t) {
         t.field("anchorMin", &RectTransform::anchorMin,

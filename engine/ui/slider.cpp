@@ -10,7 +10,7 @@
 
 namespace engine {
 
-static Registration<Slider> reg(
+static Registration<Slider> sliderRegistration(
     "Slider", "A horizontal value slider set by pressing or dragging along its track", [](auto& t) {
         t.field("minValue", &Slider::minValue, "value at the left end");
         t.field("maxValue", &Slider::maxValue, "value at the right end");

@@ -12,20 +12,23 @@ constexpr const char* kAlignmentNames[] = {"upperLeft",  "upperCenter",  "upperR
                                            "lowerLeft",  "lowerCenter",  "lowerRight"};
 }
 
-static Registration<Text> reg("Text", "A text label in the object's UI rectangle", [](auto& t) {
-    t.field("text", &Text::text, "the words, UTF-8; '\\n' starts a new line");
-    t.field("key", &Text::key,
-            "a key of the strings table (text/strings.json): shown in the current language "
-            "instead of text");
-    t.field("font", &Text::font, "content path of a pixel font (fonts/pixel_font.json)");
-    t.field("fontSize", &Text::fontSize, "letter size in canvas units");
-    t.field("color", static_cast<Color Text::*>(&Text::color), "colour of the letters");
-    t.field("alignment", &Text::alignment,
+static Registration<Text> textRegistration(
+    "Text", "A text label in the object's UI rectangle", [](auto& t) {
+        t.field("text", &Text::text, "the words, UTF-8; '\\n' starts a new line");
+        t.field("key", &Text::key,
+                "a key of the strings table (text/strings.json): shown in the current language "
+                "instead of text");
+        t.field("font", &Text::font, "content path of a pixel font (fonts/pixel_font.json)");
+        t.field("fontSize", &Text::fontSize, "letter size in canvas units");
+        t.field("color", static_cast<Color Text::*>(&Text::color), "colour of the letters");
+        t.field(
+            "alignment", &Text::alignment,
             "upperLeft, upperCenter, upperRight, middleLeft, middleCenter, middleRight, lowerLeft, "
             "lowerCenter or lowerRight");
-    t.field("wrap", &Text::wrap, "wrap long lines at the rectangle's width");
-    t.field("raycastTarget", static_cast<bool Text::*>(&Text::raycastTarget), "takes pointer hits");
-});
+        t.field("wrap", &Text::wrap, "wrap long lines at the rectangle's width");
+        t.field("raycastTarget", static_cast<bool Text::*>(&Text::raycastTarget),
+                "takes pointer hits");
+    });
 void ui_link::text() {}
 
 const std::string& Text::shownText() {

@@ -22,12 +22,14 @@ if [ -z "$cxx" ] || [ -z "$cc" ]; then
     exit 2
 fi
 
-# Line tables are enough for the stacks of a finding, and -O1 keeps the build short.
+# Line tables are enough for the stacks of a finding, and -O1 keeps the build short. Every
+# source is compiled on its own here (no batches), so a library file that leans on an include
+# of the file batched before it fails CI.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-    -DRESOLUTE_FUZZ=ON -DRESOLUTE_TESTS=OFF -DRESOLUTE_BENCH=OFF >/dev/null
+    -DRESOLUTE_FUZZ=ON -DRESOLUTE_TESTS=OFF -DRESOLUTE_BENCH=OFF -DRESOLUTE_UNITY=OFF >/dev/null
 cmake --build build-fuzz --target fuzz_all -j"$jobs"
 
 if [ $# -gt 0 ]; then

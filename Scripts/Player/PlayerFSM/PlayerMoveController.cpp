@@ -15,7 +15,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
-static engine::Registration<PlayerMoveController> reg(
+static engine::Registration<PlayerMoveController> playerMoveControllerRegistration(
     "PlayerMoveController",
     "The player's movement: runs the current player state and offers it velocity, turning and "
     "the ground test",

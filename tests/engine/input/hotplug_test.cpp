@@ -10,8 +10,6 @@
 namespace engine {
 namespace {
 
-const char* kContent = RESOLUTE_SOURCE_DIR "/content";
-
 /// The game controller subsystem of SDL for the length of a test.
 struct ControllerSubsystem {
     ControllerSubsystem() { ok = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0; }
@@ -22,7 +20,7 @@ struct ControllerSubsystem {
 TEST(ControllerHotPlug, APadConnectedDuringPlayWorksAtOnceAndLetsGoWhenUnplugged) {
     ControllerSubsystem sdl;
     ASSERT_TRUE(sdl.ok) << SDL_GetError();
-    testing_support::TestRuntime t{kContent};
+    testing_support::TestRuntime t{RESOLUTE_SOURCE_DIR "/content"};
     auto& input = t.rt.addService(std::make_unique<InputSystem>(t.rt));
     std::string error;
     ASSERT_TRUE(input.loadBindings("input/bindings.json", error)) << error;

@@ -11,11 +11,9 @@
 namespace engine {
 namespace {
 
-const char* kContent = RESOLUTE_SOURCE_DIR "/content";
-
 /// An input service on the shipped bindings that writes every callback down.
 struct InputWorld {
-    testing_support::TestRuntime t{kContent};
+    testing_support::TestRuntime t{RESOLUTE_SOURCE_DIR "/content"};
     InputSystem* input;
     std::vector<std::string> calls;
 

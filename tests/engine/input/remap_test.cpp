@@ -15,10 +15,8 @@
 namespace engine {
 namespace {
 
-const char* kContent = RESOLUTE_SOURCE_DIR "/content";
-
 BindingSet shipped() {
-    testing_support::TestRuntime t{kContent};
+    testing_support::TestRuntime t{RESOLUTE_SOURCE_DIR "/content"};
     BindingSet set;
     std::string error;
     EXPECT_TRUE(loadBindingsFile(t.rt, "input/bindings.json", set, error)) << error;
@@ -144,7 +142,7 @@ TEST(Remap, OverlayReplacesMatchingActionsAndNamesTheOthers) {
 
 /// The input service on the shipped bindings, counting Jump and Pause presses.
 struct CaptureWorld {
-    testing_support::TestRuntime t{kContent};
+    testing_support::TestRuntime t{RESOLUTE_SOURCE_DIR "/content"};
     InputSystem* input;
     int jumps = 0, pauses = 0;
     std::vector<CapturedControl> captured;

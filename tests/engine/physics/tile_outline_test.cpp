@@ -169,11 +169,11 @@ TEST(TileOutline, RandomGridsKeepEveryInvariant) {
 constexpr float kStep = 0.02f;
 constexpr float kHalf = 0.4f;  // the test box is 0.8 wide, like the player
 
-struct World {
+struct ChainWorld {
     b2World world{b2Vec2(0, -10)};
     b2Body* ground = nullptr;
 
-    explicit World(const Grid& g) {
+    explicit ChainWorld(const Grid& g) {
         b2BodyDef def;
         ground = world.CreateBody(&def);
         for (const auto& loop : outline(g)) {
@@ -235,7 +235,7 @@ TEST(TileOutlineBox2D, DroppedBoxRestsOnTheSolidSide) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        World w(gridFromArt(c.art));
+        ChainWorld w(gridFromArt(c.art));
         b2Body* box = w.addBox(c.drop, 0.6f);
         w.run(2);
         box->SetLinearVelocity(box->GetLinearVelocity() + c.push);
@@ -279,7 +279,7 @@ TEST(TileOutlineBox2D, SlidingBoxMeetsNoSnags) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Grid g = gridFromArt(c.art);
-        World w(g);
+        ChainWorld w(g);
         b2Body* box = w.addBox({5, static_cast<float>(g.height) + 1}, 0);
         w.run(1);
         box->SetLinearVelocity({5, 0});

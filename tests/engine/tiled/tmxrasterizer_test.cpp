@@ -21,7 +21,6 @@ extern char** environ;
 namespace engine::tiled {
 namespace {
 
-const std::string kFixtures = std::string(RESOLUTE_FIXTURES) + "/tiled";
 constexpr int kScale = 4;
 
 std::optional<std::string> findOnPath(const std::string& name) {
@@ -112,7 +111,7 @@ TEST(TiledRasterizer, DrawsTheFixtureMapAsWeReadIt) {
     const auto tool = findOnPath("tmxrasterizer");
     if (!tool) GTEST_SKIP() << "tmxrasterizer is not installed (Debian package \"tiled\")";
 
-    const std::string mapPath = kFixtures + "/level.tmj";
+    const std::string mapPath = std::string(RESOLUTE_FIXTURES) + "/tiled/level.tmj";
     std::string error;
     const auto map = loadMap(mapPath, error);
     ASSERT_TRUE(map) << error;

@@ -1,13 +1,19 @@
-# Build speed. Nearly all of a clean build is the optimiser and the debug information of the
-# component registrations (each one instantiates the registry's field readers and writers,
-# JSON included) and of the tests; parsing the headers is a small part, so precompiled headers
-# were measured to gain nothing here. Two choices make the difference instead:
+# Build speed. A clean build used to be mostly the same work done over and over: every source
+# parses the JSON library and the registry (about 1.5 s of a component's 4.7 s, 2.5 s of a
+# test's 9.4 s with GoogleTest) and then compiles their inline code again (the field readers
+# and writers each registration instantiates). What each choice here gained, measured as a
+# clean build of the game, its tests and benchmarks on two cores (taskset -c 2,3, -j2):
 #
 # - RelWithDebInfo keeps -O2 but emits line tables and function names (-g1) rather than full
 #   variable information: backtraces, profiles and sanitizer reports read the same, the
 #   compile costs about a quarter less. Set CMAKE_CXX_FLAGS_RELWITHDEBINFO for more.
 # - The tests' own code is compiled at -O1 (resolute_test_flags): the game and engine code
-#   they exercise is the same -O2 library the game links.
+#   they exercise is the same -O2 library the game links. With -g1: 1257 -> 902 CPU s.
+# - Batches of up to eight files of one folder compiled as one unit (resolute_batches): the
+#   shared headers and their inline code once per batch. 540 -> 240 s wall, 965 -> 443 CPU s.
+# - Tried and dropped: precompiled headers (GoogleTest, JSON, the standard library) gained
+#   nothing with g++, whose 120 MB header image costs about what it saves; batches take their
+#   share already. lld instead of ld: all the links of a clean build take about 7 s together.
 #
 # Included before project(), so the first configure of a build folder takes these defaults
 # (the compiler's own start values would only be appended to); a build folder that has its

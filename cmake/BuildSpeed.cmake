@@ -59,4 +59,7 @@ function(resolute_batches target size)
                  PROPERTY UNITY_GROUP "${target}_${key}_${batch}")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # g++ takes the files a batch includes for headers, and a file-local type in a header would
+  # be a fault there (one type per includer); in a batch each is compiled exactly once.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()

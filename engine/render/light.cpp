@@ -126,8 +126,8 @@ LightingPass::Rgb LightingPass::gatherLights(const CameraView& view,
     return ambient;
 }
 
-void LightingPass::applyUniform(Argb* frame, int pitch, const PixelRect& vp, const Rgb& ambient,
-                                const Rgb& fill) {
+void LightingPass::applyUniform(Argb* frame, int pitch, const PixelRect& vp, Rgb ambient,
+                                Rgb fill) {
     // One factor for the whole view: a table per channel.
     const unsigned f[3] = {fixedFactor(ambient[0] * fill[0]), fixedFactor(ambient[1] * fill[1]),
                            fixedFactor(ambient[2] * fill[2])};
@@ -146,7 +146,7 @@ void LightingPass::applyUniform(Argb* frame, int pitch, const PixelRect& vp, con
     }
 }
 
-void LightingPass::computeBlocks(const CameraView& view, const Rgb& ambient, const Rgb& fill) {
+void LightingPass::computeBlocks(const CameraView& view, Rgb ambient, Rgb fill) {
     // One factor per block of 4×4 pixels, taken at the block's centre.
     const PixelRect vp = view.viewport;
     const int bw = (vp.w + kBlock - 1) / kBlock, bh = (vp.h + kBlock - 1) / kBlock;

@@ -75,9 +75,9 @@ class LightingPass {
     // factor for the whole viewport or one per block of pixels.
     static Rgb sceneFill(const std::vector<SceneLight*>& sceneLights);
     Rgb gatherLights(const CameraView& view, const std::vector<Light2D*>& lights);
-    static void applyUniform(Argb* frame, int pitch, const PixelRect& viewport, const Rgb& ambient,
-                             const Rgb& fill);
-    void computeBlocks(const CameraView& view, const Rgb& ambient, const Rgb& fill);
+    static void applyUniform(Argb* frame, int pitch, const PixelRect& viewport, Rgb ambient,
+                             Rgb fill);
+    void computeBlocks(const CameraView& view, Rgb ambient, Rgb fill);
     void applyBlocks(Argb* frame, int pitch, const PixelRect& viewport) const;
 
     std::vector<std::uint16_t> blocks_;  // 8.8 fixed-point factors, 3 per block

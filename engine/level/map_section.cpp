@@ -61,11 +61,11 @@ struct Converter {
         return p.value;
     }
 
-    bool tileLayer(const Layer& layer, Json& out, const std::string& where) {
-        out["name"] = layer.name;
-        out["active"] = layer.visible;
-        // One tileset per tile layer: the one its first tile comes from.
-        const tiled::Tileset* set = nullptr;
+    // The layer's tiles and flips as the tilemap lists them, and the one tileset they come
+    // from (null for an empty layer).
+    bool layerTiles(const Layer& layer, Json& tilemap, const tiled::Tileset*& set,
+                    const std::string& where) {
+        set = nullptr;
         Json tiles = Json::array(), flips = Json::array();
         tiles.get_ref<Json::array_t&>().reserve(layer.gids.size());
         // Flips are listed only for a layer that has any.
@@ -84,34 +84,39 @@ struct Converter {
                                        (ts ? ts->name : std::string("?")) +
                                        "\"); use one per layer");
         }
-        Json tilemap = {{"type", "Tilemap"},
-                        {"width", layer.width},
-                        {"height", layer.height},
-                        {"tiles", tiles},
-                        {"color", Json::array({1, 1, 1, layer.opacity})}};
-        if (anyFlip) tilemap["flips"] = flips;
-        if (set) {
-            if (set->imagePath.empty())
-                return fail(where, "tileset \"" + set->name +
-                                       "\" is an image collection; tile layers need one image");
-            const std::string image = contentPathOf(set->imagePath);
-            // A broken image is named with its tileset, which is what the designer edits.
-            std::string imageError;
-            if (!rt.assets().get<Texture>(image, imageError))
-                return fail(where, "tileset \"" + set->name + "\"" +
-                                       (set->sourcePath.empty()
-                                            ? std::string()
-                                            : " (" + contentPathOf(set->sourcePath) + ")") +
-                                       ": image " + imageError);
-            tilemap["tileset"] = image;
-            tilemap["tileWidth"] = set->tileWidth;
-            tilemap["tileHeight"] = set->tileHeight;
-            tilemap["columns"] = set->columns;
-            tilemap["margin"] = set->margin;
-            tilemap["spacing"] = set->spacing;
-            tilemap["firstGid"] = set->firstGid;
-        }
-        bool collider = false;
+        tilemap["tiles"] = std::move(tiles);
+        if (anyFlip) tilemap["flips"] = std::move(flips);
+        return true;
+    }
+
+    bool tilesetFields(const tiled::Tileset& set, Json& tilemap, const std::string& where) {
+        if (set.imagePath.empty())
+            return fail(where, "tileset \"" + set.name +
+                                   "\" is an image collection; tile layers need one image");
+        const std::string image = contentPathOf(set.imagePath);
+        // A broken image is named with its tileset, which is what the designer edits.
+        std::string imageError;
+        if (!rt.assets().get<Texture>(image, imageError))
+            return fail(where,
+                        "tileset \"" + set.name + "\"" +
+                            (set.sourcePath.empty() ? std::string()
+                                                    : " (" + contentPathOf(set.sourcePath) + ")") +
+                            ": image " + imageError);
+        tilemap["tileset"] = image;
+        tilemap["tileWidth"] = set.tileWidth;
+        tilemap["tileHeight"] = set.tileHeight;
+        tilemap["columns"] = set.columns;
+        tilemap["margin"] = set.margin;
+        tilemap["spacing"] = set.spacing;
+        tilemap["firstGid"] = set.firstGid;
+        return true;
+    }
+
+    // The layer properties a designer sets in Tiled: on the object, on its tilemap, or whether
+    // it gets a collider.
+    bool layerProperties(const Layer& layer, Json& out, Json& tilemap, bool& collider,
+                         const std::string& where) {
+        collider = false;
         for (const auto& p : layer.properties.list) {
             if (p.name == "collider") {
                 if (p.type != PropertyType::Bool)
@@ -133,6 +138,21 @@ struct Converter {
                                        "\" (known: collider, sortingOrder, physicsLayer, tag)");
             }
         }
+        return true;
+    }
+
+    bool tileLayer(const Layer& layer, Json& out, const std::string& where) {
+        out["name"] = layer.name;
+        out["active"] = layer.visible;
+        Json tilemap = {{"type", "Tilemap"},
+                        {"width", layer.width},
+                        {"height", layer.height},
+                        {"color", Json::array({1, 1, 1, layer.opacity})}};
+        const tiled::Tileset* set = nullptr;
+        if (!layerTiles(layer, tilemap, set, where)) return false;
+        if (set && !tilesetFields(*set, tilemap, where)) return false;
+        bool collider = false;
+        if (!layerProperties(layer, out, tilemap, collider, where)) return false;
         out["components"] = Json::array({tilemap});
         if (collider) out["components"].push_back({{"type", "TilemapCollider2D"}});
         return true;

@@ -105,6 +105,7 @@ struct Game::Impl {
     std::string line;  // reused for trace lines
     std::function<bool()> stop;
 
+    // The steps of Game::start, in order; each false with a message when it cannot go on.
     bool openReplayTraceAndRecord(std::string& error);
     void traceEveryEvent();
     void writeTraceLine(std::string_view ev, std::span<const engine::trace::Field> fields);

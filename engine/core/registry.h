@@ -188,22 +188,10 @@ class TypeBuilder {
                                     }});
         return *this;
     }
-    /// Copies the fields and operations of an already registered base type.
-    TypeBuilder& inherit(std::string_view baseName);
 
   private:
     TypeInfo& info_;
 };
-
-template <class C>
-TypeBuilder<C>& TypeBuilder<C>::inherit(std::string_view baseName) {
-    if (const TypeInfo* base = Registry::instance().find(baseName)) {
-        info_.fields.insert(info_.fields.begin(), base->fields.begin(), base->fields.end());
-        info_.operations.insert(info_.operations.begin(), base->operations.begin(),
-                                base->operations.end());
-    }
-    return *this;
-}
 
 /// Registers component class C under a name when constructed (at static initialisation).
 template <class C>

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "RatioTable.h"
 #include "app/content_root.h"
 #include "app/game.h"
 #include "app/replay.h"
@@ -288,7 +289,7 @@ int runSolutionCheck(const Options& options, std::ostream& report) {
     int problems = 0;
 
     std::string ratios;
-    for (int r : {16, 8, 4, 2, 1})
+    for (int r : ResolutionRatios::values)
         if (r == 16 || unlocked.count(r))
             ratios += (ratios.empty() ? "" : ", ") + std::to_string(r) + "x";
     const std::string solutionName = level + ": " + stem + ".replay";

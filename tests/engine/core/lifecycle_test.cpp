@@ -358,3 +358,38 @@ TEST(Lifecycle, EveryChangeOfTheGraphReachesTheNextFrame) {
     b->gameObject().addComponent<Counter>()->label = "b2";
     EXPECT_EQ(framed(), (V{"b", "b2", "c"}));
 }
+
+// The graph's bookkeeping is the engine's own: code outside it (the game's components) cannot
+// wake, tear down, register or bury objects behind the runtime's back. The same kind of test
+// passes for the public calls, so it is the access that fails, not the expression.
+template <class R>
+concept Wakes = requires(R& r, GameObject& o) {
+    r.awaken(o);
+};
+template <class R>
+concept TearsDown = requires(R& r, GameObject& o) {
+    r.teardown(o);
+};
+template <class R>
+concept Registers = requires(R& r, GameObject* o) {
+    r.registerObject(o);
+};
+template <class R>
+concept Unregisters = requires(R& r) {
+    r.unregisterObject(1u);
+};
+template <class R>
+concept MarksTheGraph = requires(R& r) {
+    r.noteGraphChanged();
+};
+template <class R>
+concept Buries = requires(R& r, std::unique_ptr<GameObject> o) {
+    r.bury(std::move(o));
+};
+template <class R>
+concept Destroys = requires(R& r, GameObject* o) {
+    r.destroy(o);
+};
+static_assert(!Wakes<Runtime> && !TearsDown<Runtime> && !Registers<Runtime> &&
+              !Unregisters<Runtime> && !MarksTheGraph<Runtime> && !Buries<Runtime>);
+static_assert(Destroys<Runtime>);

@@ -20,11 +20,10 @@ get_filename_component(RESOLUTE_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOL
 # path from the root ("engine/...", "tests/...", "bench/..."), and nothing else of the root.
 function(resolute_sees target scope)
   foreach(folder IN LISTS ARGN)
+    # Made again at every configure, so a build folder of a moved tree follows the move.
     set(root "${CMAKE_BINARY_DIR}/include/${folder}")
-    if(NOT EXISTS "${root}/${folder}")
-      file(MAKE_DIRECTORY "${root}")
-      file(CREATE_LINK "${RESOLUTE_SOURCE_ROOT}/${folder}" "${root}/${folder}" SYMBOLIC)
-    endif()
+    file(MAKE_DIRECTORY "${root}")
+    file(CREATE_LINK "${RESOLUTE_SOURCE_ROOT}/${folder}" "${root}/${folder}" SYMBOLIC)
     target_include_directories(${target} ${scope} "${root}")
   endforeach()
 endfunction()

@@ -1,7 +1,7 @@
 // Decodes a streamed clip (Ogg Vorbis kept compressed in memory) a little at a time, as a
 // source plays it. Each playing voice has its own stream over the shared clip.
 //
-// A stream is made and moved on the main thread; decode() runs in the mixer, under its lock.
+// A stream is made and moved on the main thread; addTo() runs in the mixer, under its lock.
 // Decoding allocates nothing: the decoder's tables are made when the stream opens and the
 // samples go through a buffer the stream owns.
 #pragma once

@@ -184,8 +184,6 @@ class Runtime {
     void noteGraphChanged() { ++graphVersion_; }
     /// Forgets the id of an object whose memory goes.
     void unregisterObject(std::uint64_t id) { live_.erase(id); }
-    /// Schedules the memory of a detached subtree to be freed at the end of the frame.
-    void bury(std::unique_ptr<GameObject> object);
 
     void firstFrameHooks();
     void collectBehaviours();

@@ -17,7 +17,8 @@ include='^[[:space:]]*#[[:space:]]*include[[:space:]]*'
 # design decision: draw it in docs/architecture.md too.
 declare -A may_include=(
     [core]=""
-    [prefs]="core"
+    [storage]="core"
+    [prefs]="core storage"
     [physics]="core"
     [audio]="core"
     [tiled]="core"
@@ -26,7 +27,7 @@ declare -A may_include=(
     [animation]="core render"
     [level]="core render tiled"
     [input]="core render ui"
-    [settings]="core input"
+    [settings]="core input storage"
 )
 # The one arrow against the order, on purpose: the runtime owns the preference store and
 # flushes it at the end of every frame, and the store writes through core's file helpers.

@@ -1,6 +1,7 @@
 #include "ScreenCapturer.h"
 
 #include "LevelManager.h"
+#include "SurvivingInstance.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
@@ -10,7 +11,7 @@
 #include "engine/ui/ui_system.h"
 
 namespace {
-ScreenCapturer* g_instance = nullptr;
+SurvivingInstance<ScreenCapturer> g_instance;
 
 static engine::Registration<ScreenCapturer> reg(
     "ScreenCapturer",
@@ -24,23 +25,15 @@ static engine::Registration<ScreenCapturer> reg(
 }  // namespace
 
 ScreenCapturer* ScreenCapturer::Instance() {
-    return g_instance;
+    return g_instance.get();
 }
 
 void ScreenCapturer::onCreated() {
-    if (g_instance && g_instance != this && !g_instance->destroyed()) {
-        // The capturer of an earlier scene goes on serving; this copy goes with its object.
-        duplicate_ = true;
-        runtime().destroy(&gameObject());
-        return;
-    }
-    g_instance = this;
-    runtime().dontDestroyOnLoad(&gameObject());
+    g_instance.claim(*this);
 }
 
 void ScreenCapturer::onDestroyed() {
-    // Only the end of the game takes the surviving capturer; Instance must not dangle then.
-    if (g_instance == this) g_instance = nullptr;
+    g_instance.release(*this);
 }
 
 void ScreenCapturer::Do() {

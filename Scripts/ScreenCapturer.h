@@ -35,5 +35,4 @@ class ScreenCapturer : public engine::Component {
     using Target = std::variant<Next, std::string, int>;
     engine::Task DoCor(Target target);
     std::shared_ptr<engine::Texture> captureScreen();
-    bool duplicate_ = false;
 };

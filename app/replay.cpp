@@ -1,9 +1,7 @@
 #include "app/replay.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <system_error>
 
 #include "engine/core/file_io.h"
@@ -270,46 +268,18 @@ std::span<const ReplayEvent> ReplayCursor::take(int frame) {
     return events_.subspan(begin, next_ - begin);
 }
 
-ReplayWriter::ReplayWriter(const std::filesystem::path& path) : path_(path.string()) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        error_ = path_ + ": cannot create (" + std::strerror(errno) + ")";
-        return;
-    }
-    buffer_.reserve(kFlushThreshold * 2);
-    buffer_ += "# Resolute replay: FRAME ACTION ARGS, one event a line\n";
-}
-
-ReplayWriter::~ReplayWriter() {
-    close();
-}
-
-bool ReplayWriter::close() {
-    if (!file_) return error_.empty();
-    flush();
-    // Buffered bytes reach the disk only here: a full disk can fail the close alone.
-    if (std::fclose(file_) != 0 && error_.empty())
-        error_ = path_ + ": cannot write (" + std::strerror(errno) + ")";
-    file_ = nullptr;
-    return error_.empty();
+ReplayWriter::ReplayWriter(const std::filesystem::path& path) : out_(path, kFlushThreshold) {
+    if (out_.accepting())
+        out_.pending() += "# Resolute replay: FRAME ACTION ARGS, one event a line\n";
 }
 
 bool ReplayWriter::write(const ReplayEvent& event) {
-    if (!file_ || event.frame < lastFrame_) return false;
-    if (!appendReplayLine(buffer_, event)) return false;
-    buffer_ += '\n';
+    if (!out_.accepting() || event.frame < lastFrame_) return false;
+    if (!appendReplayLine(out_.pending(), event)) return false;
+    out_.pending() += '\n';
     lastFrame_ = event.frame;
-    if (buffer_.size() >= kFlushThreshold) flush();
+    out_.lineAdded();
     return true;
-}
-
-void ReplayWriter::flush() {
-    if (!file_ || buffer_.empty()) return;
-    if (error_.empty() &&
-        (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size() ||
-         std::fflush(file_) != 0))
-        error_ = path_ + ": cannot write (" + std::strerror(errno) + ")";
-    buffer_.clear();
 }
 
 }  // namespace app

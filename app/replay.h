@@ -1,12 +1,13 @@
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/line_output.h"
 
 namespace app {
 
@@ -87,31 +88,27 @@ class ReplayWriter {
   public:
     // Creates or truncates `path`; check isOpen() and error().
     explicit ReplayWriter(const std::filesystem::path& path);
-    ~ReplayWriter();
 
     ReplayWriter(const ReplayWriter&) = delete;
     ReplayWriter& operator=(const ReplayWriter&) = delete;
 
     // Whether the file could be created and every write so far succeeded (false once closed).
-    bool isOpen() const { return file_ != nullptr && error_.empty(); }
+    bool isOpen() const { return out_.isOpen(); }
     // What went wrong, naming the file; empty while all is well.
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return out_.error(); }
 
     // Appends one event. Returns false and writes nothing for an event the parser would
     // reject (out-of-range move, frame earlier than the previous one, bad key name), so a
     // recording always plays back.
     bool write(const ReplayEvent& event);
     // Pushes buffered lines to the file.
-    void flush();
+    void flush() { out_.flush(); }
     // Flushes and closes the file; false (see error()) when any write, the flush or the close
     // failed. Later events are dropped.
-    bool close();
+    bool close() { return out_.close(); }
 
   private:
-    std::string path_;
-    std::FILE* file_ = nullptr;
-    std::string buffer_;
-    std::string error_;
+    LineOutput out_;
     int lastFrame_ = 0;
 };
 

@@ -1,9 +1,7 @@
 #include "app/trace.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/number_text.h"
 #include "engine/core/utf8.h"
@@ -108,49 +106,19 @@ void appendTraceEvent(std::string& out, int frame, std::string_view ev,
     out += "}\n";
 }
 
-TraceWriter::TraceWriter(const std::filesystem::path& path) : path_(path.string()) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        error_ = path_ + ": cannot create (" + std::strerror(errno) + ")";
-        return;
-    }
-    buffer_.reserve(kFlushThreshold * 2);
-}
-
-TraceWriter::~TraceWriter() {
-    close();
-}
-
-bool TraceWriter::close() {
-    if (!file_) return error_.empty();
-    flush();
-    // Buffered bytes reach the disk only here: a full disk can fail the close alone.
-    if (std::fclose(file_) != 0 && error_.empty())
-        error_ = path_ + ": cannot write (" + std::strerror(errno) + ")";
-    file_ = nullptr;
-    return error_.empty();
-}
+TraceWriter::TraceWriter(const std::filesystem::path& path) : out_(path, kFlushThreshold) {}
 
 void TraceWriter::event(int frame, std::string_view ev, std::initializer_list<TraceField> fields) {
-    if (!file_) return;
-    appendTraceEvent(buffer_, frame, ev, fields);
-    if (buffer_.size() >= kFlushThreshold) flush();
+    if (!out_.accepting()) return;
+    appendTraceEvent(out_.pending(), frame, ev, fields);
+    out_.lineAdded();
 }
 
 void TraceWriter::line(std::string_view text) {
-    if (!file_) return;
-    buffer_ += text;
-    buffer_ += '\n';
-    if (buffer_.size() >= kFlushThreshold) flush();
-}
-
-void TraceWriter::flush() {
-    if (!file_ || buffer_.empty()) return;
-    if (error_.empty() &&
-        (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size() ||
-         std::fflush(file_) != 0))
-        error_ = path_ + ": cannot write (" + std::strerror(errno) + ")";
-    buffer_.clear();
+    if (!out_.accepting()) return;
+    out_.pending() += text;
+    out_.pending() += '\n';
+    out_.lineAdded();
 }
 
 }  // namespace app

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <concepts>
-#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "app/line_output.h"
 
 namespace app {
 
@@ -58,15 +59,14 @@ class TraceWriter {
   public:
     // Creates or truncates `path`; check isOpen() and error().
     explicit TraceWriter(const std::filesystem::path& path);
-    ~TraceWriter();
 
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
     // Whether the file could be created and every write so far succeeded (false once closed).
-    bool isOpen() const { return file_ != nullptr && error_.empty(); }
+    bool isOpen() const { return out_.isOpen(); }
     // What went wrong, naming the file; empty while all is well.
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return out_.error(); }
 
     // Records one event of `frame`; see appendTraceEvent for the line written.
     void event(int frame, std::string_view ev, std::initializer_list<TraceField> fields = {});
@@ -74,16 +74,13 @@ class TraceWriter {
     // fields come from elsewhere as a list.
     void line(std::string_view text);
     // Pushes buffered lines to the file.
-    void flush();
+    void flush() { out_.flush(); }
     // Flushes and closes the file; false (see error()) when any write, the flush or the close
     // failed. Later events are dropped.
-    bool close();
+    bool close() { return out_.close(); }
 
   private:
-    std::string path_;
-    std::FILE* file_ = nullptr;
-    std::string buffer_;
-    std::string error_;
+    LineOutput out_;
 };
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "Audio/SoundManager.h"
 
+#include "SurvivingInstance.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-SoundManager* g_instance = nullptr;
+SurvivingInstance<SoundManager> g_instance;
 
 engine::Registration<SoundManager> registration(
     "SoundManager", "Music, effects by sound key, the four music stems and the volumes",
@@ -47,22 +48,16 @@ engine::Registration<SoundManager> registration(
 }  // namespace
 
 SoundManager* SoundManager::Instance() {
-    return g_instance;
+    return g_instance.get();
 }
 
 SoundManager::~SoundManager() {
-    if (g_instance == this) g_instance = nullptr;
+    g_instance.release(*this);
 }
 
 void SoundManager::onCreated() {
-    if (g_instance && g_instance != this && !g_instance->destroyed()) {
-        // The manager of an earlier scene keeps playing; this copy goes with its object.
-        duplicate_ = true;
-        runtime().destroy(&gameObject());
-        return;
-    }
-    g_instance = this;
-    runtime().dontDestroyOnLoad(&gameObject());
+    // The manager of an earlier scene keeps playing; a copy goes with its object.
+    duplicate_ = !g_instance.claim(*this);
 }
 
 void SoundManager::onFirstFrame() {
@@ -87,8 +82,7 @@ void SoundManager::onFirstFrame() {
 }
 
 void SoundManager::onDestroyed() {
-    // Only the runtime's end takes the surviving manager; a dangling Instance would crash.
-    if (g_instance == this) g_instance = nullptr;
+    g_instance.release(*this);
 }
 
 bool SoundManager::require(engine::AudioSourceComponent* source, const char* field) const {

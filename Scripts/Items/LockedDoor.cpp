@@ -1,8 +1,6 @@
 #include "Items/LockedDoor.h"
 
-#include "Audio/SoundManager.h"
 #include "Player/Player.h"
-#include "engine/core/trace.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 
@@ -23,15 +21,6 @@ void LockedDoor::FindParts() {
     player = FindPlayer();
 }
 
-RatioElement::TableRef LockedDoor::TableInForce() {
-    return locked ? TableRef{&lockedSprites, "lockedSprites"}
-                  : TableRef{&unlockedSprites, "unlockedSprites"};
-}
-
-void LockedDoor::onFirstFrame() {
-    if (!IsInert() && !isNeedkey) Unlock();
-}
-
 void LockedDoor::onTriggerStay(engine::Collider2D& other) {
     if (IsInert() || !other.gameObject().compareTag("Player") || !hasKey) return;
     boxCollider1->setEnabled(false);
@@ -39,19 +28,6 @@ void LockedDoor::onTriggerStay(engine::Collider2D& other) {
     Unlock();
 }
 
-void LockedDoor::Unlock() {
-    engine::trace::event("unlock", {{"name", gameObject().name}, {"kind", "door"}});
-    if (SoundManager* sound = SoundManager::Instance()) sound->SceneEffectPlayStr(kUnlockSound);
-    locked = false;
-    SetOwnSprite({&unlockedSprites, "unlockedSprites"}, CurrentRatio());
+void LockedDoor::OnUnlocked() {
     player->EnableKeyFloaterGold(false);
-}
-
-void LockedDoor::OnResolutionRatioChanged(const ResolutionRatioChangedEventArgs& args) {
-    SetOwnSprite(TableInForce(), args.CurResolutionRatio);
-    PlayTransitionAnim(args.CurResolutionRatio, args.PrevResolutionRatio);
-}
-
-void LockedDoor::PlayTransitionAnim(int curResolutionRatio, int prevResolutionRatio) {
-    StartFade(TableInForce(), curResolutionRatio, prevResolutionRatio);
 }

@@ -1,10 +1,7 @@
 #include "Items/SilverKey.h"
 
-#include "Audio/SoundManager.h"
 #include "Items/SilverLock.h"
 #include "Player/Player.h"
-#include "engine/core/trace.h"
-#include "engine/physics/collider.h"
 
 static engine::Registration<SilverKey> reg(
     "SilverKey", "A silver key: taken at ratio 16, it opens its silver lock", [](auto& t) {
@@ -14,38 +11,11 @@ static engine::Registration<SilverKey> reg(
         t.field("silverLock", &SilverKey::silverLock, "the one silver lock this key opens");
     });
 
-void SilverKey::FindParts() {
-    player = FindPlayer();
-    indicator = gameObject().findChild("Indicator");
-    if (!indicator) Missing("the child \"Indicator\" (the hint shown at ratio 16)");
+void SilverKey::FindLock() {
     if (!silverLock) Missing("its silverLock (the silver lock this key opens)");
 }
 
-RatioElement::TableRef SilverKey::TableInForce() {
-    return used ? TableRef{&noKeySprites, "noKeySprites"} : TableRef{&sprites, "sprites"};
-}
-
-void SilverKey::onTriggerStay(engine::Collider2D& other) {
-    if (IsInert() || !other.gameObject().compareTag("Player")) return;
-    if (!used && CurrentRatio() == kTakeRatio) GetKey();
-}
-
-void SilverKey::GetKey() {
-    engine::trace::event("key", {{"name", gameObject().name}, {"colour", "silver"}});
-    if (SoundManager* sound = SoundManager::Instance()) sound->SceneEffectPlayStr(kTakeSound);
+void SilverKey::HandOver() {
     player->EnableKeyFloaterSilver(true);
     silverLock->SetHasKey();
-    used = true;
-    SetOwnSprite({&noKeySprites, "noKeySprites"}, CurrentRatio());
-}
-
-void SilverKey::OnResolutionRatioChanged(const ResolutionRatioChangedEventArgs& args) {
-    const int cur = args.CurResolutionRatio;
-    SetOwnSprite(TableInForce(), cur);
-    indicator->setActive(cur == kTakeRatio && !used);
-    PlayTransitionAnim(cur, args.PrevResolutionRatio);
-}
-
-void SilverKey::PlayTransitionAnim(int curResolutionRatio, int prevResolutionRatio) {
-    StartFade(TableInForce(), curResolutionRatio, prevResolutionRatio);
 }

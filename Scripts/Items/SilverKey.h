@@ -1,41 +1,18 @@
-// A silver key: the player standing on it at ratio 16 takes it (at any other ratio it cannot be
-// taken). Taking it plays "14", shows the player's silver key floater and tells its silver lock
-// that its key is taken; the key's place then shows its taken look. Its "Indicator" child hints at
-// it while it can be taken.
+// A silver key: taken at ratio 16 (see KeyElement), it shows the player's silver key floater
+// and tells its silver lock that its key is taken.
 #pragma once
 
-#include "Items/RatioElement.h"
+#include "Items/KeyElement.h"
 
 class SilverLock;
 
-class SilverKey : public RatioElement {
+class SilverKey : public KeyElement {
   public:
-    /// The sound of a key taken.
-    static constexpr const char* kTakeSound = "14";
-    /// The only ratio at which a key can be taken.
-    static constexpr int kTakeRatio = 16;
-
-    /// The key's look per ratio; level data.
-    SpriteTable sprites;
-    /// The look of the key's place once taken; level data.
-    SpriteTable noKeySprites;
     /// The one silver lock this key opens; level data.
     SilverLock* silverLock = nullptr;
-    /// Whose silver floater to show; the first Player of the scene.
-    Player* player = nullptr;
-    /// Hint shown at ratio 16 while the key can be taken; the child "Indicator".
-    engine::GameObject* indicator = nullptr;
-    /// The key was taken.
-    bool used = false;
-
-    void onTriggerStay(engine::Collider2D& other) override;
 
   protected:
-    void FindParts() override;
-    void OnResolutionRatioChanged(const ResolutionRatioChangedEventArgs& args) override;
-    TableRef TableInForce() override;
-
-  private:
-    void GetKey();
-    void PlayTransitionAnim(int curResolutionRatio, int prevResolutionRatio);
+    const char* Colour() const override { return "silver"; }
+    void FindLock() override;
+    void HandOver() override;
 };

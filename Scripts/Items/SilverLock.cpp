@@ -1,10 +1,8 @@
 #include "Items/SilverLock.h"
 
-#include "Audio/SoundManager.h"
 #include "Items/Circuit.h"
 #include "Items/MechanicalGate.h"
 #include "Player/Player.h"
-#include "engine/core/trace.h"
 #include "engine/physics/collider.h"
 
 static engine::Registration<SilverLock> reg(
@@ -30,35 +28,13 @@ void SilverLock::FindParts() {
     if (!circuit) Missing("its circuit (the circuit it has check itself again)");
 }
 
-RatioElement::TableRef SilverLock::TableInForce() {
-    return locked ? TableRef{&lockedSprites, "lockedSprites"}
-                  : TableRef{&unlockedSprites, "unlockedSprites"};
-}
-
-void SilverLock::onFirstFrame() {
-    if (!IsInert() && !isNeedkey) Unlock();
-}
-
 void SilverLock::onTriggerStay(engine::Collider2D& other) {
     if (IsInert() || !other.gameObject().compareTag("Player")) return;
     if (isRatio(CurrentRatio()) && hasKey && locked) Unlock();
 }
 
-void SilverLock::Unlock() {
-    engine::trace::event("unlock", {{"name", gameObject().name}, {"kind", "lock"}});
-    if (SoundManager* sound = SoundManager::Instance()) sound->SceneEffectPlayStr(kUnlockSound);
-    locked = false;
-    SetOwnSprite({&unlockedSprites, "unlockedSprites"}, CurrentRatio());
+void SilverLock::OnUnlocked() {
     player->EnableKeyFloaterSilver(false);
     mechanicalGate->UnlockByKey();
     circuit->CheckConnect();
-}
-
-void SilverLock::OnResolutionRatioChanged(const ResolutionRatioChangedEventArgs& args) {
-    SetOwnSprite(TableInForce(), args.CurResolutionRatio);
-    PlayTransitionAnim(args.CurResolutionRatio, args.PrevResolutionRatio);
-}
-
-void SilverLock::PlayTransitionAnim(int curResolutionRatio, int prevResolutionRatio) {
-    StartFade(TableInForce(), curResolutionRatio, prevResolutionRatio);
 }

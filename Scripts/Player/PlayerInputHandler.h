@@ -48,8 +48,6 @@ class PlayerInputHandler : public engine::Component {
     /// reads 0 and jump presses are not taken, but a direction held meanwhile still counts
     /// once let go.
     void SetHeld(bool on) { held = on; }
-    /// Whether the player is held back.
-    bool IsHeld() const { return held; }
 
     /// Takes the direction already held when the scene starts (a key held through a restart
     /// or a level exit), since the action only reports changes.

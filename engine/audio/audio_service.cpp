@@ -53,10 +53,6 @@ void AudioService::addSource(AudioSource& source) {
     mixer_.registerSource(&source);
 }
 
-void AudioService::removeSource(AudioSource& source) {
-    mixer_.unregisterSource(&source);
-}
-
 std::unique_lock<std::recursive_mutex> AudioService::holdMix() const {
     return mixer_.hold();
 }

@@ -44,8 +44,6 @@ class AudioService : public Service {
 
     /// Puts a source into the mix (audio source components do this when enabled).
     void addSource(AudioSource& source);
-    /// Takes a source out of the mix; it keeps its state and stops advancing.
-    void removeSource(AudioSource& source);
 
     /// Holds the mix still while the returned lock lives, so that several sources started
     /// meanwhile begin on the same sample even while a device callback runs.

@@ -55,12 +55,8 @@ class AudioSourceComponent : public Component {
 
     /// Playback position of the clip in seconds; back to 0 when a clip ends.
     double time() const { return source_.positionSeconds(); }
-    /// Moves the playback position, clamped to the clip.
-    void setTime(double seconds) { source_.setPositionSeconds(seconds); }
     /// Playback position in samples per channel at the mix rate.
     std::int64_t timeSamples() const { return source_.positionSamples(); }
-    /// Moves the playback position in samples, clamped to the clip.
-    void setTimeSamples(std::int64_t samples) { source_.setPositionSamples(samples); }
 
     /// Puts a clip on the source (null for none); stops it and rewinds, one-shots go on.
     void setClip(std::shared_ptr<const AudioClip> clip);
@@ -78,8 +74,6 @@ class AudioSourceComponent : public Component {
     void setLoop(bool loop);
     /// Whether the clip loops.
     bool loop() const { return loop_; }
-    /// Whether the source plays each time it is enabled.
-    void setPlayOnAwake(bool play) { playOnAwake_ = play; }
     /// Whether the source plays each time it is enabled.
     bool playOnAwake() const { return playOnAwake_; }
 

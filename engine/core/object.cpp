@@ -212,13 +212,6 @@ std::string GameObject::path() const {
     return p;
 }
 
-int GameObject::siblingIndex() const {
-    const auto& list = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == this) return static_cast<int>(i);
-    return -1;
-}
-
 void GameObject::setParent(GameObject* newParent, bool keepWorldPosition) {
     if (newParent == parent_ || newParent == this) return;
     for (GameObject* p = newParent; p; p = p->parent_)

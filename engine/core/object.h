@@ -95,8 +95,6 @@ class GameObject {
     GameObject* parent() const { return parent_; }
     /// The children in order.
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
-    /// Number of children.
-    int childCount() const { return static_cast<int>(children_.size()); }
     /// The child at an index.
     GameObject* child(int index) const { return children_.at(index).get(); }
     /// The first direct child with that name, active or not.
@@ -108,8 +106,6 @@ class GameObject {
     /// Moves this object under a new parent (null: a root of the same scene), keeping its
     /// world position when asked.
     void setParent(GameObject* newParent, bool keepWorldPosition = true);
-    /// Position of this object among its siblings.
-    int siblingIndex() const;
 
     /// Adds a component of type T and returns it.
     template <class T, class... A>

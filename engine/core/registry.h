@@ -145,9 +145,10 @@ class TypeBuilder {
   public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    /// Registers a field held as a data member.
-    template <class T>
-    TypeBuilder& field(std::string name, T C::*member, std::string description = {}) {
+    /// Registers a field held as a data member of C or of a base class it shares with others.
+    template <class T, class B>
+    requires std::is_base_of_v<B, C> TypeBuilder& field(std::string name, T B::*member,
+                                                        std::string description = {}) {
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = FieldCodec<T>::name();
@@ -163,9 +164,9 @@ class TypeBuilder {
         info_.fields.push_back(std::move(f));
         return *this;
     }
-    /// Registers an operation without argument.
-    template <class R>
-    TypeBuilder& op(std::string name, R (C::*fn)()) {
+    /// Registers an operation without argument (of C or of a base class).
+    template <class R, class B>
+    requires std::is_base_of_v<B, C> TypeBuilder& op(std::string name, R (B::*fn)()) {
         info_.operations.push_back(
             {std::move(name), OpArg::Kind::None,
              [fn](Component& c, const OpArg&) { (static_cast<C&>(c).*fn)(); }});
@@ -188,22 +189,10 @@ class TypeBuilder {
                                     }});
         return *this;
     }
-    /// Copies the fields and operations of an already registered base type.
-    TypeBuilder& inherit(std::string_view baseName);
 
   private:
     TypeInfo& info_;
 };
-
-template <class C>
-TypeBuilder<C>& TypeBuilder<C>::inherit(std::string_view baseName) {
-    if (const TypeInfo* base = Registry::instance().find(baseName)) {
-        info_.fields.insert(info_.fields.begin(), base->fields.begin(), base->fields.end());
-        info_.operations.insert(info_.operations.begin(), base->operations.begin(),
-                                base->operations.end());
-    }
-    return *this;
-}
 
 /// Registers component class C under a name when constructed (at static initialisation).
 template <class C>

@@ -304,10 +304,6 @@ void Runtime::teardown(GameObject& o) {
     for (std::size_t i = 0; i < o.children_.size(); ++i) teardown(*o.children_[i]);
 }
 
-void Runtime::bury(std::unique_ptr<GameObject> object) {
-    graveyard_.push_back(std::move(object));
-}
-
 void Runtime::destroyNow(GameObject* o) {
     if (!o || o->destroyed_) return;
     noteGraphChanged();

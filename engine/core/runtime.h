@@ -176,8 +176,6 @@ class Runtime {
     /// Marks the graph changed (see graphVersion).
     void noteGraphChanged() { ++graphVersion_; }
     void unregisterObject(std::uint64_t id) { live_.erase(id); }
-    /// Schedules the memory of a detached subtree to be freed at the end of the frame.
-    void bury(std::unique_ptr<GameObject> object);
 
   private:
     void firstFrameHooks();

@@ -31,8 +31,6 @@ class Scene {
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     /// The first root object with that name, or null.
     GameObject* findRoot(std::string_view name) const;
-    /// True while loaded (not yet unloaded).
-    bool isLoaded() const { return loaded_; }
     /// Tells this load of a scene apart from every other in the runtime (a reload gets a new one).
     std::uint64_t serial() const { return serial_; }
 
@@ -86,8 +84,6 @@ class SceneManager {
 
     /// The active scene (the last loaded in single mode), or null.
     Scene* activeScene() const { return active_; }
-    /// Makes a loaded scene the active one.
-    void setActiveScene(Scene* s) { active_ = s; }
     /// Every loaded scene, in load order (the survivors' scene first).
     const std::vector<std::unique_ptr<Scene>>& loaded() const { return scenes_; }
     /// The scene that holds the objects that survive scene loads.

@@ -21,7 +21,7 @@ class TaskScheduler;
 
 enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, EndOfFrame, Flag, UnscaledSeconds };
 
-/// A coroutine's return object; hand it to Component::startTask or TaskScheduler::startDetached.
+/// A coroutine's return object; hand it to Component::startTask or TaskScheduler::start.
 class Task {
   public:
     struct promise_type {
@@ -123,7 +123,7 @@ class TaskScheduler {
     /// Resumes the tasks waiting for the end of the frame.
     void resumeEndOfFrame();
 
-    /// The scheduler running the current step (for the awaiters); null outside a step.
+    /// The clock the waits are measured on.
     const Time& time() const { return time_; }
 
   private:

@@ -4,7 +4,6 @@ namespace engine {
 
 void Time::beginFrame(double realSeconds) {
     ++frame_;
-    unscaledDeltaTime_ = static_cast<float>(realSeconds);
     deltaTime_ = static_cast<float>(realSeconds * timeScale_);
     unscaledTime_ += realSeconds;
     time_ += realSeconds * timeScale_;

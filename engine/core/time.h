@@ -14,8 +14,6 @@ class Time {
     double unscaledTime() const { return unscaledTime_; }
     /// Scaled duration of the current frame.
     float deltaTime() const { return deltaTime_; }
-    /// Unscaled duration of the current frame.
-    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     /// Multiplier from real to game time; 0 freezes waits, physics and fades.
     float timeScale() const { return timeScale_; }
     /// Sets the time scale (negative values become 0).
@@ -34,7 +32,7 @@ class Time {
 
   private:
     double time_ = 0, unscaledTime_ = 0;
-    float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+    float deltaTime_ = 0;
     float timeScale_ = 1;
     float fixedDeltaTime_ = 0.02f;
     std::int64_t frame_ = -1;

@@ -22,8 +22,6 @@ struct InputContext {
     bool started() const { return phase == Started; }
     bool performed() const { return phase == Performed; }
     bool canceled() const { return phase == Canceled; }
-    /// The value read as a button.
-    bool readButton() const { return isPressed; }
     /// The value read as a vector.
     Vec2 readVector() const { return value; }
 };

@@ -26,10 +26,6 @@ std::uint64_t Collider2D::baseDigest() const {
     return digestOf(d, bounciness);
 }
 
-bool Collider2D::isTouching(const Collider2D& other) const {
-    return world_ && other.world_ == world_ && world_->touching(*this, other);
-}
-
 void Collider2D::onEnable() {
     if (auto* w = runtime().service<PhysicsWorld>()) w->addCollider(*this);
 }

@@ -53,8 +53,6 @@ class Collider2D : public Component {
     RigidBody2D* attachedRigidbody() const { return rigidBody_; }
     /// True while the collider has shapes in the physics world.
     bool inWorld() const { return !fixtures_.empty(); }
-    /// True if this collider currently touches the other one (solid or trigger contact).
-    bool isTouching(const Collider2D& other) const;
 
     void onEnable() override;
     void onDisable() override;

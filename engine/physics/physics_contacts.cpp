@@ -60,11 +60,6 @@ const PhysicsWorld::ContactPair* PhysicsWorld::findPair(const PairKey& key) cons
     return it != pairs_.end() && it->first == key ? &it->second : nullptr;
 }
 
-bool PhysicsWorld::touching(const Collider2D& a, const Collider2D& b) const {
-    const ContactPair* pair = findPair(keyOf(a, b));
-    return pair && pair->touching > 0;
-}
-
 void PhysicsWorld::contactBegan(b2Contact* contact) {
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();

@@ -290,9 +290,7 @@ void PhysicsWorld::createBody(RigidBody2D& rb) {
     rb.syncedAngle_ = pose.rotation;
     if (rb.pendingForce_.x != 0 || rb.pendingForce_.y != 0)
         rb.body_->ApplyForceToCenter({rb.pendingForce_.x, rb.pendingForce_.y}, true);
-    if (rb.pendingImpulse_.x != 0 || rb.pendingImpulse_.y != 0)
-        rb.body_->ApplyLinearImpulseToCenter({rb.pendingImpulse_.x, rb.pendingImpulse_.y}, true);
-    rb.pendingForce_ = rb.pendingImpulse_ = {};
+    rb.pendingForce_ = {};
     applyMass(rb);
 }
 

@@ -86,8 +86,6 @@ class PhysicsWorld : public Service {
     /// meets within distance (a ray starting inside a shape does not hit that shape).
     RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance,
                          std::uint32_t layerMask = kAllLayers);
-    /// True if the two colliders touch now (a contact that has begun and not ended).
-    bool touching(const Collider2D& a, const Collider2D& b) const;
 
     /// Number of bodies in the Box2D world (rigid bodies plus the colliders' own static bodies).
     int bodyCount() const;

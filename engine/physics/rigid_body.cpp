@@ -108,14 +108,6 @@ void RigidBody2D::addForce(Vec2 force) {
     body_->ApplyForceToCenter({force.x, force.y}, true);
 }
 
-void RigidBody2D::addImpulse(Vec2 impulse) {
-    if (!body_) {
-        pendingImpulse_ = pendingImpulse_ + impulse;
-        return;
-    }
-    body_->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
-}
-
 Vec2 RigidBody2D::position() const {
     if (!body_) return transform().position().xy();
     b2Vec2 p = body_->GetPosition();

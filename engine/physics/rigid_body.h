@@ -49,8 +49,6 @@ class RigidBody2D : public Component {
     void setAngularVelocity(float degreesPerSecond);
     /// Adds a continuous force at the centre of mass for the next physics step.
     void addForce(Vec2 force);
-    /// Adds an impulse at the centre of mass: the velocity changes at once by impulse / mass.
-    void addImpulse(Vec2 impulse);
     /// The body's position in the world (the transform's, until the body exists).
     Vec2 position() const;
     /// True while the body exists in the physics world.
@@ -77,7 +75,6 @@ class RigidBody2D : public Component {
     Vec2 pendingVelocity_{};  // kept until the body exists
     float pendingAngularVelocity_ = 0;
     Vec2 pendingForce_{};
-    Vec2 pendingImpulse_{};
 };
 
 }  // namespace engine

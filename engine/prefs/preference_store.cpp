@@ -1,20 +1,13 @@
 #include "engine/prefs/preference_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "engine/core/file_io.h"
 #include "engine/core/utf8.h"
 #include "engine/prefs/save_folder_lock.h"
 
@@ -164,10 +157,29 @@ std::optional<ParseError> parse(std::string_view text, std::map<std::string, int
 
 }  // namespace
 
+namespace {
+
+SaveFile::Wording prefsWording() {
+    return {
+        .tooLargeFor = "saved progress",
+        .whatIsSaved = "preferences",
+        .unreadableOutcome = " and no progress is saved this session",
+        .keptAsideOutcome = "started with empty preferences",
+        .notKeptAsideOutcome = "preferences will not be saved this session",
+        .noticeSubject = "Saved progress",
+        .noticeFallback = "playing without it",
+        .damagedNotice = "Saved progress is damaged: playing without it, and nothing is saved.",
+        .setAsideNotice = "Saved progress was damaged and has been set aside: starting afresh.",
+    };
+}
+
+}  // namespace
+
 PreferenceStore::PreferenceStore(std::filesystem::path directory, Reporter reporter)
     : directory_(std::move(directory)),
       file_(directory_ / kFileName),
-      reporter_(std::move(reporter)) {
+      reporter_(std::move(reporter)),
+      saveFile_(directory_, kFileName, prefsWording(), reporter_) {
     // No folder: nothing to read, and writes must not land in the working folder.
     if (directory_.empty()) return;
     std::error_code ec;
@@ -177,23 +189,15 @@ PreferenceStore::PreferenceStore(std::filesystem::path directory, Reporter repor
     lock_ = std::make_unique<SaveFolderLock>(directory_);
     if (lock_->heldElsewhere()) {
         sharedWithAnotherCopy_ = true;
-        writesDisabled_ = true;
         report("another copy of the game is using the save folder " + directory_.string() +
                "; this copy reads the saved progress but saves none");
-        playerNotice_ = "Another copy of Resolute is running: progress made here is not saved.";
+        saveFile_.disableWrites(
+            "Another copy of Resolute is running: progress made here is not saved.");
     } else {
-        removeLeftovers();
+        // With the folder's lock held no other copy is writing a temporary file of its own.
+        saveFile_.removeLeftovers();
     }
     load();
-}
-
-void PreferenceStore::removeLeftovers() {
-    // Temporary files of writes cut short before their rename: the real file is intact, and
-    // with the folder's lock held no other copy is writing one.
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end;
-         it.increment(ec))
-        if (files::isTemporaryOf(file_, it->path())) std::filesystem::remove(it->path(), ec);
 }
 
 PreferenceStore::~PreferenceStore() = default;
@@ -207,8 +211,7 @@ void PreferenceStore::setInt(const std::string& key, int value) {
     auto [it, inserted] = values_.try_emplace(key, value);
     if (inserted || it->second != value) {
         it->second = value;
-        dirty_ = true;
-        holdRetry_ = false;
+        saveFile_.markChanged();
     }
     if (observer_) observer_(key, value);
 }
@@ -220,93 +223,26 @@ bool PreferenceStore::hasKey(const std::string& key) const {
 void PreferenceStore::deleteAll() {
     if (values_.empty()) return;
     values_.clear();
-    dirty_ = true;
-    holdRetry_ = false;
+    saveFile_.markChanged();
 }
 
 void PreferenceStore::save() {
-    if (write())
-        dirty_ = false;
-    else
-        holdRetry_ = true;
+    saveFile_.save(serialize(values_));
 }
 
 void PreferenceStore::flushIfDirty() {
-    if (!dirty_ || holdRetry_) return;
-    if (write())
-        dirty_ = false;
-    else
-        holdRetry_ = true;
+    if (saveFile_.wantsFlush()) save();
 }
 
 void PreferenceStore::load() {
-    std::string text;
-    if (auto failed = files::readLimited(file_, files::kSaveFileLimit, text)) {
-        switch (failed->failure) {
-            case files::ReadFailure::Missing:
-                return;
-            case files::ReadFailure::TooLarge:
-                moveAside(file_.string() + ": " + failed->reason +
-                          ", too large for saved progress");
-                return;
-            case files::ReadFailure::Unreadable:
-                // Not damaged: the progress may be fine, only out of reach. Never overwrite it.
-                writesDisabled_ = true;
-                report(file_.string() + ": cannot be read (" + failed->reason +
-                       "); it is left as it is and no progress is saved this session");
-                playerNotice_ = "Saved progress cannot be read (" + failed->reason +
-                                "): playing without it, and nothing is saved.";
-                return;
-        }
-    }
+    std::optional<std::string> text = saveFile_.read();
+    if (!text) return;
     std::map<std::string, int> loaded;
-    if (auto error = parse(text, loaded)) {
-        moveAside(file_.string() + ":" + std::to_string(error->line) + ": " + error->what);
+    if (auto error = parse(*text, loaded)) {
+        saveFile_.setAside(file_.string() + ":" + std::to_string(error->line) + ": " + error->what);
         return;
     }
     values_ = std::move(loaded);
-}
-
-void PreferenceStore::moveAside(const std::string& problem) {
-    std::filesystem::path aside;
-    std::error_code ec;
-    for (int n = 1;; ++n) {
-        aside = file_;
-        aside += ".damaged-" + std::to_string(n);
-        auto status = std::filesystem::symlink_status(aside, ec);
-        if (status.type() == std::filesystem::file_type::not_found) break;
-    }
-    std::filesystem::rename(file_, aside, ec);
-    if (ec) {
-        std::error_code copyError;
-        std::filesystem::copy_file(file_, aside, copyError);
-        if (copyError) {
-            // Saving would overwrite the only copy of the player's progress; keep it instead.
-            writesDisabled_ = true;
-            report(problem + "; it could not be kept aside (" + ec.message() +
-                   "), so preferences will not be saved this session");
-            playerNotice_ = "Saved progress is damaged: playing without it, and nothing is saved.";
-            return;
-        }
-    }
-    report(problem + "; kept it as " + aside.string() + " and started with empty preferences");
-    playerNotice_ = "Saved progress was damaged and has been set aside: starting afresh.";
-}
-
-bool PreferenceStore::write() {
-    if (writesDisabled_) return false;
-    if (directory_.empty()) return true;
-    std::error_code ec;
-    std::filesystem::create_directories(directory_, ec);
-    auto error = files::writeAtomically(file_, serialize(values_));
-    if (error) {
-        if (!writeFailureReported_)
-            report("cannot save preferences to " + file_.string() + ": " + *error);
-        writeFailureReported_ = true;
-        return false;
-    }
-    writeFailureReported_ = false;
-    return true;
 }
 
 void PreferenceStore::report(const std::string& message) const {

@@ -6,18 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "engine/storage/save_file.h"
+
 namespace engine {
 
 // Integers by string key, kept in a small text file ("prefs.txt") in one directory.
 //
 // The file is a version header, one `key=value` line per key (sorted, keys escaped so any key
-// round-trips) and a trailing checksum line. Every write goes to a temporary file of this
-// process ("prefs.txt.tmp-<pid>-<n>"), is flushed to disk and then renamed over "prefs.txt",
-// so a crash at any moment leaves either the old or the new file.
-//
-// What can be wrong with the file, and what the store does:
-// - damaged (bad text, wrong checksum, larger than a save file can be): never deleted or
-//   overwritten; renamed to "prefs.txt.damaged-<n>", reported once, the store starts empty;
+// round-trips) and a trailing checksum line. It is written atomically and handled as a
+// SaveFile when something is wrong with it:
+// - damaged (bad text, wrong checksum, larger than a save file can be): kept aside as
+//   "prefs.txt.damaged-<n>", reported once, the store starts empty;
 // - unreadable (no permission, a folder in its place, an I/O error): left where it is,
 //   reported once, and nothing is written this session, so the progress in it is not lost;
 // - the folder used by another running copy (see SaveFolderLock): the progress is read, and
@@ -63,23 +62,20 @@ class PreferenceStore {
     // The file the store reads and writes.
     const std::filesystem::path& filePath() const { return file_; }
     // Whether a change is waiting to be written.
-    bool isDirty() const { return dirty_; }
+    bool isDirty() const { return saveFile_.isDirty(); }
     // Whether the last attempt to write the file failed (reported already).
-    bool writeFailed() const { return writeFailureReported_; }
+    bool writeFailed() const { return saveFile_.writeFailed(); }
     // Whether this store writes nothing this session (another copy holds the folder, or the
     // file could neither be read nor kept aside).
-    bool readOnly() const { return writesDisabled_; }
+    bool readOnly() const { return saveFile_.writesDisabled(); }
     // Whether another running copy of the game holds the save folder.
     bool sharedWithAnotherCopy() const { return sharedWithAnotherCopy_; }
     // The one short message the player should see about the saved progress (a damaged file
     // set aside, an unreadable file, another copy running), or "" when all is well.
-    const std::string& playerNotice() const { return playerNotice_; }
+    const std::string& playerNotice() const { return saveFile_.playerNotice(); }
 
   private:
     void load();
-    void moveAside(const std::string& problem);
-    void removeLeftovers();
-    bool write();
     void report(const std::string& message) const;
 
     std::filesystem::path directory_;
@@ -87,17 +83,9 @@ class PreferenceStore {
     Reporter reporter_;
     Observer observer_;
     std::map<std::string, int> values_;
-    bool dirty_ = false;
-    // After a failed write, wait for the next change or save instead of retrying every frame.
-    bool holdRetry_ = false;
-    // A failing disk is reported once, until a write succeeds again.
-    bool writeFailureReported_ = false;
-    // Set when writing would destroy progress (a file that could not be read or moved aside)
-    // or race another copy of the game.
-    bool writesDisabled_ = false;
+    SaveFile saveFile_;
     bool sharedWithAnotherCopy_ = false;
     std::unique_ptr<SaveFolderLock> lock_;
-    std::string playerNotice_;
 };
 
 }  // namespace engine

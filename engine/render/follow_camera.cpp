@@ -85,11 +85,6 @@ bool FollowCamera::fits(Vec2 c, Vec2 half) const {
     return true;
 }
 
-bool FollowCamera::viewFits(Vec2 center, Vec2 half) {
-    ensureCache();
-    return cache_.points.empty() || fits(center, half);
-}
-
 Vec2 FollowCamera::slide(Vec2 from, Vec2 to, Vec2 half) const {
     if (fits(to, half)) return to;
     float good = 0, bad = 1;

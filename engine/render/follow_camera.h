@@ -36,8 +36,6 @@ class FollowCamera : public Component {
     void step(float dt, Vec2 viewHalfExtents);
     /// The nearest camera centre to `desired` whose view lies inside the cached shape.
     Vec2 confine(Vec2 desired, Vec2 viewHalfExtents);
-    /// True if a view of those half extents centred there lies inside the cached shape.
-    bool viewFits(Vec2 center, Vec2 viewHalfExtents);
 
   private:
     void ensureCache();

@@ -62,11 +62,6 @@ inline int channelByte(float v) {
     return static_cast<int>(std::lround(v * 255.0f));
 }
 
-/// Packs a colour into a pixel.
-inline Argb packColor(Color c) {
-    return packArgb(channelByte(c.r), channelByte(c.g), channelByte(c.b), channelByte(c.a));
-}
-
 /// A colour's modulation as bytes. Fades write alphas just outside [0, 1] (a little below 0
 /// at the end of a fade out, a little above 1 at the end of a fade in): at or below 0 nothing
 /// is drawn, at or above 1 the picture is opaque.

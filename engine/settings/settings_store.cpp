@@ -1,18 +1,8 @@
 #include "engine/settings/settings_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
-#include <system_error>
 
-#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/core/number_text.h"
 #include "engine/core/registry.h"
@@ -38,26 +28,32 @@ double asTyped(double value) {
     return shortest;
 }
 
-std::filesystem::path withSuffix(const std::filesystem::path& file, const std::string& suffix) {
-    std::filesystem::path p = file;
-    p += suffix;
-    return p;
+SaveFile::Wording settingsWording() {
+    return {
+        .tooLargeFor = "a settings file",
+        .whatIsSaved = "the settings",
+        .unreadableOutcome =
+            ", the default options and controls are used and nothing is saved this session",
+        .keptAsideOutcome = "using the default options and controls",
+        .notKeptAsideOutcome =
+            "the default options and controls are used and nothing is saved this session",
+        .noticeSubject = "Settings",
+        .noticeFallback = "using the defaults",
+        .damagedNotice = "Settings are damaged: using the defaults, and nothing is saved.",
+        .setAsideNotice = "Settings were damaged and have been set aside: using the defaults.",
+    };
 }
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path directory, bool readOnly)
-    : directory_(std::move(directory)),
-      file_(directory_.empty() ? std::filesystem::path() : directory_ / kFileName),
-      writesDisabled_(readOnly) {
-    if (directory_.empty()) return;
-    if (!readOnly) {
-        // Leftovers of writes cut short before their rename; the file itself is intact, and no
-        // other copy writes this folder while this one may.
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end;
-             it.increment(ec))
-            if (files::isTemporaryOf(file_, it->path())) std::filesystem::remove(it->path(), ec);
-    }
+    : file_(directory.empty() ? std::filesystem::path() : directory / kFileName),
+      saveFile_(directory, kFileName, settingsWording(),
+                [](const std::string& message) { log::warning(message); }) {
+    if (directory.empty()) return;
+    if (readOnly)
+        saveFile_.disableWrites("");
+    else
+        saveFile_.removeLeftovers();  // no other copy writes this folder while this one may
     load();
 }
 
@@ -101,16 +97,14 @@ void SettingsStore::setString(const std::string& name, const std::string& value)
     auto it = options_.find(name);
     if (it != options_.end() && it->second == Value(value)) return;
     options_[name] = value;
-    dirty_ = true;
-    holdRetry_ = false;
+    saveFile_.markChanged();
 }
 
 void SettingsStore::setBool(const std::string& name, bool value) {
     auto it = options_.find(name);
     if (it != options_.end() && it->second == Value(value)) return;
     options_[name] = value;
-    dirty_ = true;
-    holdRetry_ = false;
+    saveFile_.markChanged();
 }
 
 void SettingsStore::setNumber(const std::string& name, double value) {
@@ -118,8 +112,7 @@ void SettingsStore::setNumber(const std::string& name, double value) {
     auto it = options_.find(name);
     if (it != options_.end() && it->second == Value(value)) return;
     options_[name] = value;
-    dirty_ = true;
-    holdRetry_ = false;
+    saveFile_.markChanged();
 }
 
 // ---- controls -----------------------------------------------------------------------------
@@ -128,20 +121,17 @@ void SettingsStore::setControl(const ActionBindings& action) {
     for (auto& a : controls_.actions)
         if (a.name == action.name) {
             a = action;
-            dirty_ = true;
-            holdRetry_ = false;
+            saveFile_.markChanged();
             return;
         }
     controls_.actions.push_back(action);
-    dirty_ = true;
-    holdRetry_ = false;
+    saveFile_.markChanged();
 }
 
 void SettingsStore::clearControls() {
     if (controls_.actions.empty()) return;
     controls_.actions.clear();
-    dirty_ = true;
-    holdRetry_ = false;
+    saveFile_.markChanged();
 }
 
 BindingSet SettingsStore::withControls(const BindingSet& defaults) const {
@@ -157,26 +147,10 @@ BindingSet SettingsStore::withControls(const BindingSet& defaults) const {
 // ---- the file -----------------------------------------------------------------------------
 
 void SettingsStore::load() {
-    std::error_code ec;
-    if (std::filesystem::symlink_status(file_, ec).type() == std::filesystem::file_type::not_found)
-        return;
-    std::string text;
-    if (auto failed = files::readLimited(file_, files::kSaveFileLimit, text)) {
-        if (failed->failure == files::ReadFailure::TooLarge) {
-            moveAside(file_.string() + ": " + failed->reason + ", too large for a settings file");
-        } else if (failed->failure == files::ReadFailure::Unreadable) {
-            // Not damaged: the player's choices may be fine, only out of reach.
-            writesDisabled_ = true;
-            log::warning(file_.string() + ": cannot be read (" + failed->reason +
-                         "); it is left as it is, the default options and controls are used "
-                         "and nothing is saved this session");
-            playerNotice_ = "Settings cannot be read (" + failed->reason +
-                            "): using the defaults, and nothing is saved.";
-        }
-        return;
-    }
+    std::optional<std::string> text = saveFile_.read();
+    if (!text) return;
     std::string error;
-    if (!parse(text, error)) moveAside(error);
+    if (!parse(*text, error)) saveFile_.setAside(error);
 }
 
 bool SettingsStore::parse(const std::string& text, std::string& error) {
@@ -230,32 +204,7 @@ bool SettingsStore::parse(const std::string& text, std::string& error) {
     return true;
 }
 
-void SettingsStore::moveAside(const std::string& problem) {
-    std::filesystem::path aside;
-    std::error_code ec;
-    for (int n = 1;; ++n) {
-        aside = withSuffix(file_, ".damaged-" + std::to_string(n));
-        if (std::filesystem::symlink_status(aside, ec).type() ==
-            std::filesystem::file_type::not_found)
-            break;
-    }
-    std::filesystem::rename(file_, aside, ec);
-    if (ec) {
-        writesDisabled_ = true;
-        log::warning(problem + "; it could not be kept aside (" + ec.message() +
-                     "), so the default options and controls are used and nothing is saved "
-                     "this session");
-        playerNotice_ = "Settings are damaged: using the defaults, and nothing is saved.";
-        return;
-    }
-    log::warning(problem + "; kept it as " + aside.string() +
-                 " and using the default options and controls");
-    playerNotice_ = "Settings were damaged and have been set aside: using the defaults.";
-}
-
-bool SettingsStore::write() {
-    if (writesDisabled_) return false;
-    if (directory_.empty()) return true;
+std::string SettingsStore::serialize() const {
     Json doc = Json::object();
     doc["format"] = kFormat;
     Json options = Json::object();
@@ -271,30 +220,15 @@ bool SettingsStore::write() {
     Json controls = Json::object();
     for (const ActionBindings& a : controls_.actions) controls[a.name] = actionToJson(a);
     doc["controls"] = controls;
-
-    std::error_code ec;
-    std::filesystem::create_directories(directory_, ec);
-    auto error = files::writeAtomically(file_, doc.dump(2) + "\n");
-    if (error) {
-        if (!writeFailureReported_)
-            log::warning("cannot save the settings to " + file_.string() + ": " + *error);
-        writeFailureReported_ = true;
-        return false;
-    }
-    writeFailureReported_ = false;
-    return true;
+    return doc.dump(2) + "\n";
 }
 
 void SettingsStore::save() {
-    if (write())
-        dirty_ = false;
-    else
-        holdRetry_ = true;
+    saveFile_.save(serialize());
 }
 
 void SettingsStore::flushIfDirty() {
-    if (!dirty_ || holdRetry_) return;
-    save();
+    if (saveFile_.wantsFlush()) save();
 }
 
 }  // namespace engine

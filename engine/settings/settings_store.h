@@ -10,14 +10,12 @@
 // Options are numbers or flags by name; "controls" holds whole actions in the bindings file's
 // form (see bindings.h), laid over the shipped actions of the same name and kind.
 //
-// Every change is written at the end of its frame, atomically: to a temporary file of this
-// process, flushed to disk, then renamed over the file, so a crash leaves the old or the new
-// file. A damaged file (bad JSON, a wrong field, larger than a save file can be) is reported
-// once (a warning naming the file and the place), kept aside as "settings.json.damaged-<n>",
-// and the defaults are used; if it cannot be kept aside, nothing is written this session so it
-// is never overwritten. A file that exists but cannot be read (permission) is not damaged: it
-// is left as it is, reported once, and nothing is written this session. Either case leaves one
-// short message for the player (playerNotice).
+// Every change is written at the end of its frame, atomically, and the file is handled as a
+// SaveFile when something is wrong with it: a damaged file (bad JSON, a wrong field, larger
+// than a save file can be) is reported once (a warning naming the file and the place), kept
+// aside as "settings.json.damaged-<n>", and the defaults are used; a file that exists but
+// cannot be read (permission) is left as it is, reported once, and nothing is written this
+// session. Either case leaves one short message for the player (playerNotice).
 #pragma once
 
 #include <filesystem>
@@ -29,6 +27,7 @@
 
 #include "engine/core/service.h"
 #include "engine/input/bindings.h"
+#include "engine/storage/save_file.h"
 
 namespace engine {
 
@@ -86,30 +85,24 @@ class SettingsStore : public Service {
     /// The file read and written.
     const std::filesystem::path& filePath() const { return file_; }
     /// True while a change waits to be written.
-    bool isDirty() const { return dirty_; }
+    bool isDirty() const { return saveFile_.isDirty(); }
     /// True when the last attempt to write the file failed (reported already).
-    bool writeFailed() const { return writeFailureReported_; }
+    bool writeFailed() const { return saveFile_.writeFailed(); }
     /// The one short message the player should see about the settings file, or "".
-    const std::string& playerNotice() const { return playerNotice_; }
+    const std::string& playerNotice() const { return saveFile_.playerNotice(); }
 
   private:
     using Value = std::variant<bool, double, std::string>;
     void load();
     bool parse(const std::string& text, std::string& error);
-    void moveAside(const std::string& problem);
-    bool write();
+    std::string serialize() const;
 
-    std::filesystem::path directory_;
     std::filesystem::path file_;
     // Looked up by views, so reading an option every frame makes no string.
     using Options = std::map<std::string, Value, std::less<>>;
     Options options_;
     BindingSet controls_;
-    bool dirty_ = false;
-    bool holdRetry_ = false;  // a failed write waits for the next change or save
-    bool writeFailureReported_ = false;
-    bool writesDisabled_ = false;  // read-only, or a bad file could not be read or kept aside
-    std::string playerNotice_;
+    SaveFile saveFile_;
     mutable std::set<std::string> wrongTypeReported_;
 };
 

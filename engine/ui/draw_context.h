@@ -18,11 +18,6 @@ struct UIDrawContext {
     FontCache& fonts;
     float screenHeight = 0;
     std::optional<PixelRect> clip;  // screen pixels; none when no mask is above
-
-    /// A world rectangle of an overlay canvas as screen pixels (y down).
-    ScreenRect toScreen(const Rect& world) const {
-        return {world.x, screenHeight - world.yMax(), world.width, world.height};
-    }
 };
 
 }  // namespace engine

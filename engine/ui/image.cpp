@@ -34,10 +34,4 @@ Rect Image::drawRectLocal() {
     return out;
 }
 
-void Image::setNativeSize() {
-    if (!sprite) return;
-    rectTransform().setSize(
-        {static_cast<float>(sprite->rect().w), static_cast<float>(sprite->rect().h)});
-}
-
 }  // namespace engine

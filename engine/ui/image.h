@@ -18,8 +18,6 @@ class Image : public Graphic {
 
     /// The part of the rectangle the picture covers, in local space.
     Rect drawRectLocal();
-    /// Sizes the rectangle to the sprite's pixels (one canvas unit per pixel).
-    void setNativeSize();
 
     void draw(UIDrawContext& context) override;
 };

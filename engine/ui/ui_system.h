@@ -61,7 +61,6 @@ class UISystem : public Service {
     void releaseAllPointers();
     /// Window pixels a held pointer must move before a drag begins (0: at once).
     void setDragThreshold(float pixels) { dragThreshold_ = pixels < 0 ? 0 : pixels; }
-    float dragThreshold() const { return dragThreshold_; }
     /// True while that pointer is held down.
     bool isPointerHeld(int pointerId = 0) const;
 

@@ -2,9 +2,6 @@
 // game: run the binary headless, read its trace and its screenshots, read the shipped tuning.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -20,6 +17,7 @@
 
 #include "engine/render/texture.h"
 #include "engine/render/types.h"
+#include "support/run_game.h"
 
 namespace flow_run {
 
@@ -40,37 +38,8 @@ inline std::vector<std::string> headless(const std::string& scene, int frames, c
 }
 
 /// What one run of the game left behind.
-struct Run {
-    int status = -1;  // the exit status, -1 when it did not exit normally
-    std::string log;  // everything it printed
-};
-
-/// Runs the game with these arguments (no shell in between) and waits for it.
-inline Run runGame(const std::vector<std::string>& args, const fs::path& output) {
-    std::vector<std::string> copy = args;
-    std::string binary = RESOLUTE_BINARY;
-    std::vector<char*> argv{binary.data()};
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Run run;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (std::FILE* out = std::fopen(output.c_str(), "w")) {
-            dup2(fileno(out), STDOUT_FILENO);
-            dup2(fileno(out), STDERR_FILENO);
-        }
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    std::ifstream in(output);
-    run.log.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
-}
+using Run = testing_support::GameRun;
+using testing_support::runGame;
 
 /// The events of a trace file in order; a line that is not JSON becomes a "broken" event that
 /// carries the line, so a test sees it.

@@ -2,8 +2,6 @@
 // the start menu, a click on Start shows the moving comic, which leads to the first level; the
 // first start is remembered.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "engine/prefs/preference_store.h"
+#include "support/run_game.h"
 #include "support/test_runtime.h"
 
 namespace {
@@ -26,31 +25,6 @@ constexpr const char* kClickStart =
     "453 pointer up 960 430\n";
 // The logo takes about 7 s, the moving comic about 7.5 s: Level1 comes before frame 950.
 constexpr int kFrames = 1000;
-
-/// Runs the game with these arguments (no shell in between); returns its exit status.
-int runGame(const std::vector<std::string>& args, const fs::path& output) {
-    std::vector<char*> argv;
-    std::string binary = RESOLUTE_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::FILE* out = std::fopen(output.c_str(), "w");
-        if (out) {
-            dup2(fileno(out), STDOUT_FILENO);
-            dup2(fileno(out), STDERR_FILENO);
-        }
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 /// The scene names of the content's build list.
 std::vector<std::string> buildList() {
@@ -74,13 +48,12 @@ TEST(FrontEndFlow, FromTheLogoAClickOnStartShowsTheComicAndThenTheFirstLevel) {
     const fs::path replay = dir.write("start.replay", kClickStart);
     const fs::path trace = dir.path() / "trace.jsonl";
     const fs::path save = dir.path() / "save";
-    const int status = runGame(
+    const auto run = testing_support::runGame(
         {"--headless", "--frames", std::to_string(kFrames), "--width", "1920", "--height", "1080",
          "--save-dir", save.string(), "--replay", replay.string(), "--trace", trace.string()},
         dir.path() / "output.txt");
-    std::ifstream output(dir.path() / "output.txt");
-    const std::string log((std::istreambuf_iterator<char>(output)), {});
-    ASSERT_EQ(status, 0) << log;
+    const std::string& log = run.log;
+    ASSERT_EQ(run.status, 0) << log;
 
     std::vector<std::string> seen;
     std::vector<int> captures;

@@ -4,8 +4,6 @@
 // so the circuit conducts and walks through the gate, warps past a wall, switches back to 16x,
 // takes the collectible and dies on a big spike; the level restarts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "engine/prefs/preference_store.h"
+#include "support/run_game.h"
 #include "support/test_runtime.h"
 
 namespace {
@@ -23,31 +22,6 @@ namespace fs = std::filesystem;
 const fs::path kFixture = fs::path(RESOLUTE_FIXTURES) / "items";
 // The replay ends at frame 196; the hit comes near frame 235 and the restart about 0.6 s later.
 constexpr int kFrames = 330;
-
-/// Runs the game with these arguments (no shell in between); returns its exit status.
-int runGame(const std::vector<std::string>& args, const fs::path& output) {
-    std::vector<char*> argv;
-    std::string binary = RESOLUTE_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::FILE* out = std::fopen(output.c_str(), "w");
-        if (out) {
-            dup2(fileno(out), STDOUT_FILENO);
-            dup2(fileno(out), STDERR_FILENO);
-        }
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 /// One trace event of the story, as short text ("warp WarpA>WarpB").
 std::string story(const nlohmann::json& e) {
@@ -76,16 +50,15 @@ TEST(ItemsFlow, KeyLockCircuitGateWarpCollectibleAndADeathOnASpike) {
         prefs.save();
     }
     const fs::path trace = dir.path() / "trace.jsonl";
-    const int status = runGame(
+    const auto run = testing_support::runGame(
         {"--headless", "--content", kFixture.string(), "--scene", "ItemsLevel", "--frames",
          std::to_string(kFrames), "--save-dir", save.string(), "--replay",
          (kFixture / "replays/items.replay").string(), "--trace", trace.string(), "--trace-frames",
          // a small frame keeps the drawing cheap
          "--width", "480", "--height", "270"},
         dir.path() / "output.txt");
-    std::ifstream output(dir.path() / "output.txt");
-    const std::string log((std::istreambuf_iterator<char>(output)), {});
-    ASSERT_EQ(status, 0) << log;
+    const std::string& log = run.log;
+    ASSERT_EQ(run.status, 0) << log;
 
     std::vector<std::string> events;
     std::vector<std::string> problems;

@@ -43,10 +43,6 @@ class PlayerState {
     bool HasExited() const { return hasExited; }
     /// Game time in seconds at which the state was last entered.
     float StartTime() const { return startTime; }
-    /// Set by the animation-finished event since the last entry.
-    bool IsAnimationFinished() const { return isAnimationFinished; }
-    /// The animator bool of this state.
-    const std::string& AnimBoolName() const { return animBoolName; }
 
   protected:
     /// The scaled game time now, in the single precision the states compare in.

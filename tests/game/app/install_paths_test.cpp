@@ -17,56 +17,26 @@
 #include <vector>
 
 #include "app/content_root.h"
+#include "support/run_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;  // -1 when it did not exit normally
-    std::string output;
-};
+using testing_support::EnvChange;
+using testing_support::GameRun;
 
-struct EnvChange {
-    std::string name;
-    std::optional<std::string> value;  // nullopt: unset
-};
-
-// Runs `binary` in `dir` with the environment changed as given; stdout and stderr together.
-Outcome runIn(const fs::path& dir, const std::string& binary, std::vector<std::string> args,
+// Runs `binary` in `dir`, away from any content folder named by the environment, with the
+// environment changed as given; stdout and stderr together.
+GameRun runIn(const fs::path& dir, const std::string& binary, std::vector<std::string> args,
               const std::vector<EnvChange>& env = {}) {
-    const fs::path log = dir / "run.log";
-    std::vector<char*> argv;
-    std::string bin = binary;
-    argv.push_back(bin.data());
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (std::FILE* out = std::fopen(log.c_str(), "w")) {
-            dup2(fileno(out), STDOUT_FILENO);
-            dup2(fileno(out), STDERR_FILENO);
-        }
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("RESOLUTE_CONTENT");
-        for (const auto& e : env) {
-            if (e.value)
-                setenv(e.name.c_str(), e.value->c_str(), 1);
-            else
-                unsetenv(e.name.c_str());
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Outcome run;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    std::ifstream in(log);
-    run.output.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
+    testing_support::GameLaunch launch;
+    launch.binary = binary;
+    launch.workingDir = dir;
+    launch.output = dir / "run.log";
+    launch.env.push_back({"RESOLUTE_CONTENT", std::nullopt});
+    launch.env.insert(launch.env.end(), env.begin(), env.end());
+    return testing_support::runGame(args, launch);
 }
 
 class Scratch : public ::testing::Test {
@@ -119,44 +89,43 @@ TEST(ContentRoot, TheOptionWinsOverTheVariable) {
 }
 
 TEST_F(Scratch, TheBuiltGameFindsItsContentFromAnotherFolder) {
-    const Outcome run =
+    const GameRun run =
         runIn(dir, RESOLUTE_BINARY,
               {"--headless", "--frames", "3", "--save-dir", (dir / "save").string()});
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, 0) << run.log;
 }
 
 TEST_F(Scratch, AGameWithoutContentSaysWhereItLooked) {
     fs::create_directories(dir / "bin");
     const fs::path copy = dir / "bin" / "resolute";
     fs::copy_file(RESOLUTE_BINARY, copy);
-    const Outcome run = runIn(
+    const GameRun run = runIn(
         dir, copy.string(), {"--headless", "--frames", "3", "--save-dir", (dir / "save").string()});
-    EXPECT_EQ(run.status, 2) << run.output;
-    EXPECT_NE(run.output.find("no content found"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find((dir / "share" / "resolute").string()), std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find((dir / "bin" / "content").string()), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("--content"), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 2) << run.log;
+    EXPECT_NE(run.log.find("no content found"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find((dir / "share" / "resolute").string()), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find((dir / "bin" / "content").string()), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("--content"), std::string::npos) << run.log;
 }
 
 TEST_F(Scratch, SavesGoToThePlayersDataFolder) {
-    const Outcome run = runIn(dir, RESOLUTE_BINARY, {"--headless", "--frames", "3"},
+    const GameRun run = runIn(dir, RESOLUTE_BINARY, {"--headless", "--frames", "3"},
                               {{"XDG_DATA_HOME", (dir / "data").string()}, {"HOME", dir.string()}});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(fs::is_directory(dir / "data" / "Resolute" / "Resolute")) << run.output;
-    EXPECT_EQ(count(run.output, "cannot make the save folder"), 0) << run.output;
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(fs::is_directory(dir / "data" / "Resolute" / "Resolute")) << run.log;
+    EXPECT_EQ(count(run.log, "cannot make the save folder"), 0) << run.log;
 }
 
 TEST_F(Scratch, ADataFolderThatCannotBeMadeIsSaidOnce) {
     // A plain file where the data folder should be: nothing can be made under it.
     { std::ofstream(dir / "blocked") << "not a folder"; }
-    const Outcome run = runIn(dir, RESOLUTE_BINARY, {"--headless", "--frames", "30"},
+    const GameRun run = runIn(dir, RESOLUTE_BINARY, {"--headless", "--frames", "30"},
                               {{"XDG_DATA_HOME", (dir / "blocked" / "data").string()},
                                {"HOME", (dir / "blocked").string()},
                                {"TMPDIR", dir.string()}});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(count(run.output, "cannot make the save folder"), 1) << run.output;
-    EXPECT_NE(run.output.find("not carried to the next run"), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(count(run.log, "cannot make the save folder"), 1) << run.log;
+    EXPECT_NE(run.log.find("not carried to the next run"), std::string::npos) << run.log;
     // The run's progress went to a private temporary folder, not to a shared fixed one.
     int temporary = 0;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -168,10 +137,10 @@ TEST_F(Scratch, ADataFolderThatCannotBeMadeIsSaidOnce) {
 }
 
 TEST_F(Scratch, VersionIsPrinted) {
-    const Outcome run = runIn(dir, RESOLUTE_BINARY, {"--version"});
+    const GameRun run = runIn(dir, RESOLUTE_BINARY, {"--version"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(std::regex_match(run.output, std::regex("resolute [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-        << run.output;
+    EXPECT_TRUE(std::regex_match(run.log, std::regex("resolute [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << run.log;
 }
 
 }  // namespace

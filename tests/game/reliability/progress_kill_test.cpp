@@ -3,10 +3,8 @@
 // killed with SIGKILL at seeded random moments; after every kill the preference file must read
 // back cleanly with either the value it held before or one the run wrote, and no file may ever
 // be set aside as damaged.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +17,8 @@
 #include <vector>
 
 #include "engine/prefs/preference_store.h"
+#include "support/run_game.h"
 #include "support/test_runtime.h"
-
-extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
@@ -56,21 +53,10 @@ void writeGame(const testing_support::TempDir& dir) {
 
 // Starts the game headless on the content and save folders; its output goes nowhere.
 pid_t startGame(const fs::path& content, const fs::path& save) {
-    std::vector<std::string> args = {
-        RESOLUTE_BINARY, "--headless",  "--content", content.string(),
-        "--save-dir",    save.string(), "--frames",  std::to_string(kFrames),
-        "--width",       "64",          "--height",  "64"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    return testing_support::startGame(
+        {"--headless", "--content", content.string(), "--save-dir", save.string(), "--frames",
+         std::to_string(kFrames), "--width", "64", "--height", "64"},
+        {});
 }
 
 // What a fresh store finds in the save folder; problems it reports land in `reports`.

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/run_game.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,15 +23,7 @@ namespace fs = std::filesystem;
 const fs::path kFlows = fs::path(RESOLUTE_FIXTURES) / "flows";
 const fs::path kShipped = fs::path(RESOLUTE_SOURCE_DIR) / "content";
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing_support::GameRun;
 
 int count(const std::string& text, const std::string& fragment) {
     int n = 0;
@@ -49,32 +43,14 @@ class RunFaults : public ::testing::Test {
 
     // Runs the game headless on `content` with a save folder of this test, stdout and stderr
     // kept apart.
-    Outcome run(std::vector<std::string> args, const fs::path& content = kFlows) {
-        std::vector<std::string> all = {RESOLUTE_BINARY,  "--headless", "--content",
-                                        content.string(), "--save-dir", (dir / "save").string()};
+    GameRun run(std::vector<std::string> args, const fs::path& content = kFlows) {
+        std::vector<std::string> all = {"--headless", "--content", content.string(), "--save-dir",
+                                        (dir / "save").string()};
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const fs::path out = dir / "stdout", err = dir / "stderr";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, STDOUT_FILENO);
-            dup2(e, STDERR_FILENO);
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        Outcome r;
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            r.status = WEXITSTATUS(status);
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
+        testing_support::GameLaunch launch;
+        launch.output = dir / "stdout";
+        launch.errors = dir / "stderr";
+        return testing_support::runGame(all, launch);
     }
 
     fs::path dir;
@@ -102,10 +78,10 @@ TEST_F(RunFaults, AnOutputThatCannotBeWrittenEndsTheRunWithStatus3AndOneMessage)
             if (a.starts_with("@")) a = dir.string() + a.substr(1);
             args.push_back(a);
         }
-        const Outcome r = run(args);
-        EXPECT_EQ(r.status, 3) << r.err;
-        EXPECT_EQ(count(r.err, "[error]"), 1) << r.err;
-        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+        const GameRun r = run(args);
+        EXPECT_EQ(r.status, 3) << r.errors;
+        EXPECT_EQ(count(r.errors, "[error]"), 1) << r.errors;
+        EXPECT_NE(r.errors.find(c.fragment), std::string::npos) << r.errors;
     }
     EXPECT_FALSE(fs::exists(dir / "missing"));
     for (const auto& entry : fs::directory_iterator(dir))
@@ -114,11 +90,12 @@ TEST_F(RunFaults, AnOutputThatCannotBeWrittenEndsTheRunWithStatus3AndOneMessage)
 }
 
 TEST_F(RunFaults, AWrittenOutputEndsTheRunWithStatus0) {
-    const Outcome r = run({"--scene", "FloorLevel", "--frames", "5", "--screenshot",
+    const GameRun r = run({"--scene", "FloorLevel", "--frames", "5", "--screenshot",
                            (dir / "shot.png").string(), "--trace", (dir / "t.jsonl").string()});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_GT(fs::file_size(dir / "shot.png"), 100u);
-    EXPECT_NE(slurp(dir / "t.jsonl").find("\"ev\":\"scene\""), std::string::npos);
+    EXPECT_NE(testing_support::readOutput(dir / "t.jsonl").find("\"ev\":\"scene\""),
+              std::string::npos);
 }
 
 // A refused start prints its reason once, on stderr, with nothing on stdout.
@@ -152,10 +129,10 @@ TEST_F(RunFaults, AStartErrorIsPrintedOnceOnStderr) {
         std::vector<std::string> args = c.args;
         for (auto& a : args)
             if (a == "@") a = (dir / "far.replay").string();
-        const Outcome r = run(args, dir / "content");
-        EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_EQ(count(r.err, c.fragment), 1) << r.err;
-        EXPECT_EQ(r.out, "");
+        const GameRun r = run(args, dir / "content");
+        EXPECT_EQ(r.status, 2) << r.errors;
+        EXPECT_EQ(count(r.errors, c.fragment), 1) << r.errors;
+        EXPECT_EQ(r.log, "");
     }
 }
 
@@ -188,10 +165,10 @@ TEST_F(RunFaults, AMapsBadFileIsNamedWithItsTileset) {
         fs::remove_all(content);
         fs::copy(kFlows, content, fs::copy_options::recursive);
         c.breakIt(content);
-        const Outcome r = run({"--scene", "FloorLevel", "--frames", "2"}, content);
-        EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_EQ(count(r.err, c.fragment), 1) << r.err;
-        EXPECT_NE(r.err.find("levels/floor.tmj"), std::string::npos) << r.err;
+        const GameRun r = run({"--scene", "FloorLevel", "--frames", "2"}, content);
+        EXPECT_EQ(r.status, 2) << r.errors;
+        EXPECT_EQ(count(r.errors, c.fragment), 1) << r.errors;
+        EXPECT_NE(r.errors.find("levels/floor.tmj"), std::string::npos) << r.errors;
     }
 }
 
@@ -201,11 +178,12 @@ TEST_F(RunFaults, EveryFrontEndSceneStartsOnItsOwn) {
     for (const char* scene : {"StartScene", "ChooseLevelScene", "ComicScene", "Level31"}) {
         SCOPED_TRACE(scene);
         const fs::path trace = dir / (std::string(scene) + ".jsonl");
-        const Outcome r =
+        const GameRun r =
             run({"--scene", scene, "--frames", "90", "--trace", trace.string()}, kShipped);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
-        EXPECT_EQ(slurp(trace).find("\"level\":\"error\""), std::string::npos);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.errors.find("[error]"), std::string::npos) << r.errors;
+        EXPECT_EQ(testing_support::readOutput(trace).find("\"level\":\"error\""),
+                  std::string::npos);
     }
 }
 

@@ -20,7 +20,6 @@ class PlayerAbilityState : public PlayerState {
     void LogicUpdate() override;
     void PhysicsUpdate() override;
 
-    bool IsAbilityDone() const { return isAbilityDone; }
     bool IsGrounded() const { return isGrounded; }
 
   protected:

@@ -38,6 +38,49 @@ bool readBuildList(const std::string& content, std::vector<std::string>& scenes,
     return true;
 }
 
+// A run's "frames": `where` starts the message (the file, and the run when it has one).
+bool readFrameCount(const Json& f, const std::string& where, int& out, std::string& error) {
+    if (!f.is_number_integer() || f.get<long long>() < 1 || f.get<long long>() > kLastReplayFrame) {
+        error = where + "\"frames\" must be a whole number from 1 to " +
+                std::to_string(kLastReplayFrame);
+        return false;
+    }
+    out = f.get<int>();
+    return true;
+}
+
+// {"chain": true}: every level of the build list with a solution, then the ending.
+bool readChain(const std::string& content, const fs::path& file, const Json& doc,
+               std::vector<DemoRun>& runs, std::string& error) {
+    std::vector<std::string> scenes;
+    if (!readBuildList(content, scenes, error)) return false;
+    int watch = 600;
+    if (doc.contains("frames") &&
+        !readFrameCount(doc["frames"], file.string() + ": ", watch, error))
+        return false;
+    runs = chainRuns(
+        scenes, [&](const std::string& replay) { return fs::exists(fs::path(content) / replay); },
+        watch);
+    return true;
+}
+
+bool readRun(const Json& r, const std::string& where, DemoRun& run, std::string& error) {
+    if (!r.is_object() || !r.contains("scene") || !r["scene"].is_string()) {
+        error = where + "needs a \"scene\" name";
+        return false;
+    }
+    run.scene = r["scene"].get<std::string>();
+    // The scene names the run's picture and trace in the demo folder: a plain name only.
+    if (run.scene.empty() || run.scene.find_first_of("/\\") != std::string::npos ||
+        run.scene.front() == '.') {
+        error = where + "scene \"" + run.scene + "\" is not a scene name";
+        return false;
+    }
+    if (r.contains("replay") && r["replay"].is_string())
+        run.replay = r["replay"].get<std::string>();
+    return !r.contains("frames") || readFrameCount(r["frames"], where, run.frames, error);
+}
+
 bool readRuns(const std::string& content, std::vector<DemoRun>& runs, std::string& error) {
     const fs::path file = fs::path(content) / "demo.json";
     std::string text;
@@ -51,26 +94,7 @@ bool readRuns(const std::string& content, std::vector<DemoRun>& runs, std::strin
             error = file.string() + ": \"chain\" is true or false";
             return false;
         }
-        if (doc["chain"].get<bool>()) {
-            std::vector<std::string> scenes;
-            if (!readBuildList(content, scenes, error)) return false;
-            int watch = 600;
-            if (doc.contains("frames")) {
-                const Json& f = doc["frames"];
-                if (!f.is_number_integer() || f.get<long long>() < 1 ||
-                    f.get<long long>() > kLastReplayFrame) {
-                    error = file.string() + ": \"frames\" must be a whole number from 1 to " +
-                            std::to_string(kLastReplayFrame);
-                    return false;
-                }
-                watch = f.get<int>();
-            }
-            runs = chainRuns(
-                scenes,
-                [&](const std::string& replay) { return fs::exists(fs::path(content) / replay); },
-                watch);
-            return true;
-        }
+        if (doc["chain"].get<bool>()) return readChain(content, file, doc, runs, error);
     }
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("runs") ||
         !doc["runs"].is_array()) {
@@ -80,32 +104,10 @@ bool readRuns(const std::string& content, std::vector<DemoRun>& runs, std::strin
         return false;
     }
     for (std::size_t i = 0; i < doc["runs"].size(); ++i) {
-        const Json& r = doc["runs"][i];
-        const std::string where = file.string() + ": runs[" + std::to_string(i) + "]: ";
         DemoRun run;
-        if (!r.is_object() || !r.contains("scene") || !r["scene"].is_string()) {
-            error = where + "needs a \"scene\" name";
+        if (!readRun(doc["runs"][i], file.string() + ": runs[" + std::to_string(i) + "]: ", run,
+                     error))
             return false;
-        }
-        run.scene = r["scene"].get<std::string>();
-        // The scene names the run's picture and trace in the demo folder: a plain name only.
-        if (run.scene.empty() || run.scene.find_first_of("/\\") != std::string::npos ||
-            run.scene.front() == '.') {
-            error = where + "scene \"" + run.scene + "\" is not a scene name";
-            return false;
-        }
-        if (r.contains("replay") && r["replay"].is_string())
-            run.replay = r["replay"].get<std::string>();
-        if (r.contains("frames")) {
-            const Json& f = r["frames"];
-            if (!f.is_number_integer() || f.get<long long>() < 1 ||
-                f.get<long long>() > kLastReplayFrame) {
-                error = where + "\"frames\" must be a whole number from 1 to " +
-                        std::to_string(kLastReplayFrame);
-                return false;
-            }
-            run.frames = f.get<int>();
-        }
         runs.push_back(run);
     }
     return true;

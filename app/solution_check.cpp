@@ -126,33 +126,38 @@ struct Outcome {
     std::vector<std::string> errors;  // error lines the game logged
 };
 
-// Plays the events on the level from a save with the ratios open, headless without drawing,
-// until a hit, the next scene or the replay's end and its tail.
-Outcome play(const Options& base, const std::string& level, const std::set<int>& unlocked,
-             std::vector<ReplayEvent> events) {
-    ScratchFolder save;
-    {
-        engine::PreferenceStore prefs(save.path());
-        prefs.setInt("16x", 1);
-        for (int r : unlocked) prefs.setInt(std::to_string(r) + "x", 1);
-        prefs.save();
-    }
+// A save folder of its own with 16x and the given ratios open.
+void writeSave(const fs::path& folder, const std::set<int>& unlocked) {
+    engine::PreferenceStore prefs(folder);
+    prefs.setInt("16x", 1);
+    for (int r : unlocked) prefs.setInt(std::to_string(r) + "x", 1);
+    prefs.save();
+}
+
+// The run's options: headless without drawing, from that save, writing nothing.
+Options playOptions(const Options& base, const std::string& level, const fs::path& save) {
     Options o = base;
     o.headless = true;
     o.draw = false;
     o.scene = level;
-    o.saveDir = save.path().string();
+    o.saveDir = save.string();
     o.replay.clear();
     o.trace.clear();
     o.traceFrames = false;
     o.screenshot.clear();
     o.record.clear();
     o.frames = -1;
+    return o;
+}
 
-    Outcome out;
-    int frame = 0;
-    bool firstScene = true;
-    engine::trace::setSink([&](std::string_view ev, std::span<const engine::trace::Field> fields) {
+// Reads the outcome off the game's trace events as they happen (the state lives with the
+// caller, so a copy of the tracer reads the same).
+struct OutcomeTracer {
+    Outcome& out;
+    const int& frame;
+    bool& firstScene;
+
+    void operator()(std::string_view ev, std::span<const engine::trace::Field> fields) {
         auto text = [&](std::string_view key) -> std::string {
             for (const auto& f : fields)
                 if (f.key == key) return f.value.s;
@@ -177,9 +182,21 @@ Outcome play(const Options& base, const std::string& level, const std::set<int>&
             }
             firstScene = false;
         }
-    });
+    }
+};
+
+// Plays the events on the level from a save with the ratios open, headless without drawing,
+// until a hit, the next scene or the replay's end and its tail.
+Outcome play(const Options& base, const std::string& level, const std::set<int>& unlocked,
+             std::vector<ReplayEvent> events) {
+    ScratchFolder save;
+    writeSave(save.path(), unlocked);
+    Outcome out;
+    int frame = 0;
+    bool firstScene = true;
+    engine::trace::setSink(OutcomeTracer{out, frame, firstScene});
     engine::LogCapture capture;
-    Game game(o);
+    Game game(playOptions(base, level, save.path()));
     game.useReplay(std::move(events));
     std::string error;
     if (!game.start(error)) {

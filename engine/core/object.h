@@ -64,9 +64,12 @@ class GameObject {
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
+    /// Layers are numbered 0 to kLayerCount - 1: one bit each of a 32-bit mask.
+    static constexpr int kLayerCount = 32;
+
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;  // 0..31
+    int layer = 0;  // 0 to kLayerCount - 1
     Transform transform{*this};
 
     /// Unique, never reused id of this object within the process.

@@ -63,7 +63,9 @@ std::string describeJson(const Json& j) {
             return "a list";
         case Json::value_t::string: {
             std::string s = j.get<std::string>();
-            if (s.size() > 40) s = s.substr(0, 40) + "...";
+            // Enough of a text to recognise it; a whole file pasted into a field stays readable.
+            constexpr std::size_t kShownLength = 40;
+            if (s.size() > kShownLength) s = s.substr(0, kShownLength) + "...";
             return "\"" + s + "\"";
         }
         default:

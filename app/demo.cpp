@@ -136,6 +136,55 @@ void narrate(const fs::path& trace, std::ostream& out) {
             out << "  frame " << f << ": error: " << e.value("msg", "") << "\n";
     }
 }
+// The options of one run of the demo: headless, into the demo folder, from the shared save.
+Options runOptions(const Options& options, const DemoRun& run, const std::string& content,
+                   const fs::path& dir, const fs::path& save) {
+    Options o = options;
+    o.demo = false;
+    o.headless = true;
+    o.scene = run.scene;
+    o.saveDir = save.string();
+    o.trace = (dir / (run.scene + ".trace.jsonl")).string();
+    o.screenshot = (dir / (run.scene + ".png")).string();
+    o.frames = run.frames;
+    int played = run.frames;  // the frames in which the level is being played
+    o.replay.clear();
+    if (!run.replay.empty()) {
+        o.replay = (fs::path(content) / run.replay).string();
+        std::string ignored;  // a bad replay is reported once, by the run that loads it
+        // A solution's last input can come well before its exit: the run goes on for as
+        // long as a headless run would, and ends once the level has led to the next scene.
+        if (auto events = loadReplay(o.replay, ignored); events && !events->empty()) {
+            o.frames = std::max(run.frames, events->back().frame + kReplayTail);
+            played = events->back().frame;
+        }
+    }
+    // The picture is taken in the middle of the run, where the level is being played.
+    o.screenshotFrame = played / 2;
+    return o;
+}
+
+// Plays one run and tells its story; the run's exit status.
+int playRun(const Options& o, const DemoRun& run, std::ostream& out, std::ostream& err) {
+    out << run.scene << (run.replay.empty() ? "" : " (playing " + run.replay + ")") << "\n";
+    Game game(o);
+    std::string error;
+    if (!game.start(error)) {
+        err << "resolute: " << run.scene << ": cannot start: " << error << "\n";
+        return 2;
+    }
+    if (!run.replay.empty()) {
+        engine::Runtime& rt = game.runtime();
+        game.stopWhen([&rt, &run] {
+            const engine::Scene* active = rt.scenes().activeScene();
+            return active && active->name() != run.scene;
+        });
+    }
+    const int ran = game.run();
+    // A run that could not write has reported it; the demo goes on with the next.
+    if (ran == 0) narrate(o.trace, out);
+    return ran;
+}
 }  // namespace
 
 std::vector<DemoRun> chainRuns(const std::vector<std::string>& buildList,
@@ -186,51 +235,9 @@ int runDemo(const Options& options, std::ostream& out, std::ostream& err) {
     const fs::path save = dir / "save";
     fs::remove_all(save, ec);
     int status = 0;
-    for (const DemoRun& run : runs) {
-        Options o = options;
-        o.demo = false;
-        o.headless = true;
-        o.scene = run.scene;
-        o.saveDir = save.string();
-        o.trace = (dir / (run.scene + ".trace.jsonl")).string();
-        o.screenshot = (dir / (run.scene + ".png")).string();
-        o.frames = run.frames;
-        int played = run.frames;  // the frames in which the level is being played
-        o.replay.clear();
-        if (!run.replay.empty()) {
-            o.replay = (fs::path(content) / run.replay).string();
-            std::string ignored;  // a bad replay is reported once, by the run that loads it
-            // A solution's last input can come well before its exit: the run goes on for as
-            // long as a headless run would, and ends once the level has led to the next scene.
-            if (auto events = loadReplay(o.replay, ignored); events && !events->empty()) {
-                o.frames = std::max(run.frames, events->back().frame + kReplayTail);
-                played = events->back().frame;
-            }
-        }
-        // The picture is taken in the middle of the run, where the level is being played.
-        o.screenshotFrame = played / 2;
-        out << run.scene << (run.replay.empty() ? "" : " (playing " + run.replay + ")") << "\n";
-        Game game(o);
-        if (!game.start(error)) {
-            err << "resolute: " << run.scene << ": cannot start: " << error << "\n";
-            status = std::max(status, 2);
-            continue;
-        }
-        if (!run.replay.empty()) {
-            engine::Runtime& rt = game.runtime();
-            game.stopWhen([&rt, &run] {
-                const engine::Scene* active = rt.scenes().activeScene();
-                return active && active->name() != run.scene;
-            });
-        }
-        const int ran = game.run();
-        if (ran != 0) {
-            // The run has reported what it could not write; the demo goes on with the next.
-            status = std::max(status, ran);
-            continue;
-        }
-        narrate(o.trace, out);
-    }
+    for (const DemoRun& run : runs)
+        status =
+            std::max(status, playRun(runOptions(options, run, content, dir, save), run, out, err));
     out << "Demo pictures and traces are in " << dir.string() << "\n";
     return status;
 }

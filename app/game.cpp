@@ -56,6 +56,31 @@ void appendValue(std::string& out, const engine::trace::Value& v) {
         }
     }
 }
+
+// Loads a scene now. Its errors become the one message the caller prints (each line once)
+// when the load fails, so they are held back from stderr meanwhile; every other line, and
+// every line of a load that works, is printed as usual. The trace gets every line either way.
+bool loadHoldingBackErrors(engine::Runtime& rt, const std::string& scene, std::string& errors) {
+    const bool printing = engine::log::stderrEnabled();
+    engine::log::setStderrEnabled(false);
+    std::vector<engine::LogCapture::Line> lines;
+    bool loaded = false;
+    {
+        engine::LogCapture capture;
+        loaded = rt.scenes().loadNow(scene);
+        lines = capture.lines();
+    }
+    engine::log::setStderrEnabled(printing);
+    for (const auto& l : lines) {
+        if (!loaded && l.level == engine::LogLevel::Error) {
+            if (errors.find(l.text) == std::string::npos)
+                errors += (errors.empty() ? "" : "\n") + l.text;
+        } else {
+            engine::log::printToStderr(l.level, l.text);
+        }
+    }
+    return loaded;
+}
 }  // namespace
 
 // Where a run stands between two frames (the browser calls one frame at a time).
@@ -79,6 +104,15 @@ struct Game::Impl {
     int traceSink = 0;
     std::string line;  // reused for trace lines
     std::function<bool()> stop;
+
+    // The steps of Game::start, in order; each false with a message when it cannot go on.
+    bool openReplayTraceAndRecord(std::string& error);
+    void traceEveryEvent();
+    void writeTraceLine(std::string_view ev, std::span<const engine::trace::Field> fields);
+    void createRuntime(const std::string& content, const std::string& saveDir);
+    bool installServices(std::string& error);
+    bool loadBuildList(std::string& error);
+    bool loadStartScene(std::string& error);
 };
 
 Game::Game(Options options) : impl_(std::make_unique<Impl>()) {
@@ -107,131 +141,127 @@ void Game::stopWhen(std::function<bool()> test) {
 }
 
 bool Game::start(std::string& error, bool loadFirstScene) {
-    auto& o = impl_->options;
-    namespace fs = std::filesystem;
-    const std::string content = resolveContentRoot(o.content, error);
+    Impl& g = *impl_;
+    const std::string content = resolveContentRoot(g.options.content, error);
     if (content.empty()) return false;
     std::error_code ec;
-    if (!fs::is_directory(content, ec)) {
+    if (!std::filesystem::is_directory(content, ec)) {
         error = "content folder \"" + content + "\" does not exist";
         return false;
     }
-    if (!o.replay.empty()) {
-        auto events = loadReplay(o.replay, error);
-        if (!events) return false;
-        impl_->replay = std::move(*events);
-        impl_->cursor.emplace(impl_->replay);
-    }
-    if (!o.trace.empty()) {
-        impl_->trace = std::make_unique<TraceWriter>(o.trace);
-        if (!impl_->trace->isOpen()) {
-            error = impl_->trace->error();
-            return false;
-        }
-    }
-    if (!o.record.empty()) {
-        impl_->record = std::make_unique<ReplayWriter>(o.record);
-        if (!impl_->record->isOpen()) {
-            error = impl_->record->error();
-            return false;
-        }
-    }
-    const SaveDirChoice save = chooseSaveDir(o.saveDir);
-    const std::string& saveDir = save.path;
+    if (!g.openReplayTraceAndRecord(error)) return false;
+    const SaveDirChoice save = chooseSaveDir(g.options.saveDir);
+    // The trace sees every log line and game event from the first one on.
+    if (g.trace) g.traceEveryEvent();
+    // Said once, through the log, so it reaches the terminal and the trace alike.
+    if (!save.problem.empty()) engine::log::error(save.problem);
+    g.createRuntime(content, save.path);
+    if (!g.installServices(error) || !g.loadBuildList(error)) return false;
+    return !loadFirstScene || g.loadStartScene(error);
+}
 
+bool Game::Impl::openReplayTraceAndRecord(std::string& error) {
+    if (!options.replay.empty()) {
+        auto events = loadReplay(options.replay, error);
+        if (!events) return false;
+        replay = std::move(*events);
+        cursor.emplace(replay);
+    }
+    if (!options.trace.empty()) {
+        trace = std::make_unique<TraceWriter>(options.trace);
+        if (!trace->isOpen()) {
+            error = trace->error();
+            return false;
+        }
+    }
+    if (!options.record.empty()) {
+        record = std::make_unique<ReplayWriter>(options.record);
+        if (!record->isOpen()) {
+            error = record->error();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Game::Impl::traceEveryEvent() {
+    engine::trace::setSink(
+        [this](std::string_view ev, std::span<const engine::trace::Field> fields) {
+            writeTraceLine(ev, fields);
+        });
+    traceSink = engine::log::addSink([](engine::LogLevel level, std::string_view msg) {
+        engine::trace::event("log", {{"level", engine::logLevelName(level)}, {"msg", msg}});
+    });
+}
+
+void Game::Impl::writeTraceLine(std::string_view ev, std::span<const engine::trace::Field> fields) {
+    if (!trace) return;
+    const int frame = rt ? static_cast<int>(std::max<std::int64_t>(0, rt->time().frameCount())) : 0;
+    line.clear();
+    line += "{\"f\":";
+    line += std::to_string(frame);
+    line += ",\"ev\":";
+    appendJsonString(line, ev);
+    for (const auto& f : fields) {
+        line += ',';
+        appendJsonString(line, f.key);
+        line += ':';
+        appendValue(line, f.value);
+    }
+    line += "}";
+    trace->line(line);
+}
+
+void Game::Impl::createRuntime(const std::string& content, const std::string& saveDir) {
     engine::Runtime::Options ro;
     ro.contentRoot = content;
     ro.saveDir = saveDir;
-    ro.headless = o.headless;
-    ro.mobile = o.touch;
-    ro.seed = o.seed;
-
-    // The trace sees every log line and game event from the first one on.
-    if (impl_->trace) {
-        auto* self = impl_.get();
-        engine::trace::setSink(
-            [self](std::string_view ev, std::span<const engine::trace::Field> fields) {
-                if (!self->trace) return;
-                const int frame =
-                    self->rt
-                        ? static_cast<int>(std::max<std::int64_t>(0, self->rt->time().frameCount()))
-                        : 0;
-                std::string& l = self->line;
-                l.clear();
-                l += "{\"f\":";
-                l += std::to_string(frame);
-                l += ",\"ev\":";
-                appendJsonString(l, ev);
-                for (const auto& f : fields) {
-                    l += ',';
-                    appendJsonString(l, f.key);
-                    l += ':';
-                    appendValue(l, f.value);
-                }
-                l += "}";
-                self->trace->line(l);
-            });
-        impl_->traceSink = engine::log::addSink([](engine::LogLevel level, std::string_view msg) {
-            engine::trace::event("log", {{"level", engine::logLevelName(level)}, {"msg", msg}});
-        });
-    }
-
-    // Said once, through the log, so it reaches the terminal and the trace alike.
-    if (!save.problem.empty()) engine::log::error(save.problem);
-    impl_->rt = std::make_unique<engine::Runtime>(ro);
-    auto& rt = *impl_->rt;
-    rt.prefs().setObserver([](const std::string& key, int value) {
+    ro.headless = options.headless;
+    ro.mobile = options.touch;
+    ro.seed = options.seed;
+    rt = std::make_unique<engine::Runtime>(ro);
+    rt->prefs().setObserver([](const std::string& key, int value) {
         engine::trace::event("pref", {{"key", key}, {"value", value}});
     });
-    rt.scenes().onSceneActivated = [](engine::Scene& s) {
+    rt->scenes().onSceneActivated = [](engine::Scene& s) {
         engine::trace::event("scene", {{"name", s.name()}});
     };
-    if (!installPlatform(rt, o, impl_->platform, error)) return false;
-    impl_->platform.currentRatio = [] { return GameData::Instance().GetResolutionRatio(); };
-    rt.addService(std::make_unique<SavedVolumes>(rt));
-    rt.addService(std::make_unique<SaveNotice>(rt));
-    if (impl_->record && impl_->platform.setRecorder) {
-        auto* writer = impl_->record.get();
-        impl_->platform.setRecorder([writer](const ReplayEvent& e) { writer->write(e); });
-    }
+}
 
-    if (!rt.scenes().loadBuildList("build.json", error)) return false;
-    if (rt.scenes().buildList().empty()) {
+bool Game::Impl::installServices(std::string& error) {
+    if (!installPlatform(*rt, options, platform, error)) return false;
+    platform.currentRatio = [] { return GameData::Instance().GetResolutionRatio(); };
+    rt->addService(std::make_unique<SavedVolumes>(*rt));
+    rt->addService(std::make_unique<SaveNotice>(*rt));
+    if (record && platform.setRecorder) {
+        auto* writer = record.get();
+        platform.setRecorder([writer](const ReplayEvent& e) { writer->write(e); });
+    }
+    return true;
+}
+
+bool Game::Impl::loadBuildList(std::string& error) {
+    if (!rt->scenes().loadBuildList("build.json", error)) return false;
+    if (rt->scenes().buildList().empty()) {
         error = "build.json: the build list names no scene";
         return false;
     }
-    if (!loadFirstScene) return true;
-    const std::string first = o.scene.empty() ? rt.scenes().buildList().front() : o.scene;
-    if (rt.scenes().buildIndexOf(first) < 0) {
+    return true;
+}
+
+bool Game::Impl::loadStartScene(std::string& error) {
+    const std::string first =
+        options.scene.empty() ? rt->scenes().buildList().front() : options.scene;
+    if (rt->scenes().buildIndexOf(first) < 0) {
         error = "scene \"" + first + "\" is not in the build list (build.json)";
         return false;
     }
-    // The load's errors become the one message the caller prints: held back from stderr here
-    // (the trace still gets every line), so each is printed once.
-    const bool printing = engine::log::stderrEnabled();
-    engine::log::setStderrEnabled(false);
-    std::vector<engine::LogCapture::Line> lines;
-    bool loaded = false;
-    {
-        engine::LogCapture capture;
-        loaded = rt.scenes().loadNow(first);
-        lines = capture.lines();
-    }
-    engine::log::setStderrEnabled(printing);
     std::string errors;
-    for (const auto& l : lines) {
-        if (!loaded && l.level == engine::LogLevel::Error) {
-            if (errors.find(l.text) == std::string::npos)
-                errors += (errors.empty() ? "" : "\n") + l.text;
-        } else {
-            engine::log::printToStderr(l.level, l.text);
-        }
-    }
-    if (!loaded) {
+    if (!loadHoldingBackErrors(*rt, first, errors)) {
         error = errors.empty() ? "cannot load scene \"" + first + "\"" : errors;
         return false;
     }
-    LevelManager::Instance().ProvideSurvivors(rt);
+    LevelManager::Instance().ProvideSurvivors(*rt);
     return true;
 }
 

@@ -279,37 +279,38 @@ void checkElements(engine::Scene& scene, SceneReport& report) {
         });
 }
 
-void checkLevel(engine::Runtime& rt, engine::Scene& scene, SceneReport& report) {
+// The one GameController and the ratios it offers (each once, in its order).
+std::vector<int> checkController(engine::Scene& scene, SceneReport& report) {
     std::vector<int> offered;
     auto controllers = componentsOf<GameController>(scene);
     if (controllers.empty()) {
         report.scene("the level has no GameController");
-    } else {
-        if (controllers.size() > 1)
-            report.object(controllers[1]->gameObject(), "a second GameController; a level has one");
-        GameController& c = *controllers[0];
-        for (int r : c.avaliableResolutionRatios) {
-            if (!isRatio(r))
-                report.object(c.gameObject(), "GameController.avaliableResolutionRatios holds " +
-                                                  std::to_string(r) + ", which is not a ratio");
-            else if (std::find(offered.begin(), offered.end(), r) == offered.end())
-                offered.push_back(r);
-        }
-        if (std::find(offered.begin(), offered.end(), c.startResolutionRatio) == offered.end())
-            report.object(c.gameObject(), "GameController.startResolutionRatio " +
-                                              std::to_string(c.startResolutionRatio) +
-                                              " is not among the offered ratios");
-        if (offered.empty())
-            report.object(c.gameObject(),
-                          "GameController.avaliableResolutionRatios offers no ratio (1, 2, 4, 8 or "
-                          "16): the level can never be shown");
-        if (std::find(offered.begin(), offered.end(), 16) == offered.end())
-            report.object(c.gameObject(), "GameController.avaliableResolutionRatios must offer 16");
+        return offered;
     }
-    checkRatioMaps(scene, offered, report);
-    checkSelector(scene, offered, report);
-    checkElements(scene, report);
+    if (controllers.size() > 1)
+        report.object(controllers[1]->gameObject(), "a second GameController; a level has one");
+    GameController& c = *controllers[0];
+    for (int r : c.avaliableResolutionRatios) {
+        if (!isRatio(r))
+            report.object(c.gameObject(), "GameController.avaliableResolutionRatios holds " +
+                                              std::to_string(r) + ", which is not a ratio");
+        else if (std::find(offered.begin(), offered.end(), r) == offered.end())
+            offered.push_back(r);
+    }
+    if (std::find(offered.begin(), offered.end(), c.startResolutionRatio) == offered.end())
+        report.object(c.gameObject(), "GameController.startResolutionRatio " +
+                                          std::to_string(c.startResolutionRatio) +
+                                          " is not among the offered ratios");
+    if (offered.empty())
+        report.object(c.gameObject(),
+                      "GameController.avaliableResolutionRatios offers no ratio (1, 2, 4, 8 or "
+                      "16): the level can never be shown");
+    if (std::find(offered.begin(), offered.end(), 16) == offered.end())
+        report.object(c.gameObject(), "GameController.avaliableResolutionRatios must offer 16");
+    return offered;
+}
 
+void checkExits(engine::Runtime& rt, engine::Scene& scene, SceneReport& report) {
     auto exits = componentsOf<Exit>(scene);
     if (exits.empty()) report.scene("the level has no Exit");
     for (Exit* e : exits) {
@@ -321,16 +322,9 @@ void checkLevel(engine::Runtime& rt, engine::Scene& scene, SceneReport& report) 
             report.object(e->gameObject(), "Exit leads to \"Level" + e->sceneName +
                                                "\", which is not in the build list");
     }
+}
 
-    std::vector<GameObject*> bounds, players, collectibles;
-    for (const auto& root : scene.roots())
-        visit(*root, [&](GameObject& o) {
-            if (o.tag == "Bounds") bounds.push_back(&o);
-            if (o.tag == "Player") players.push_back(&o);
-            for (const auto& comp : o.components())
-                if (comp->type() && comp->type()->name == "LevelCollection")
-                    collectibles.push_back(&o);
-        });
+void checkBounds(const std::vector<GameObject*>& bounds, SceneReport& report) {
     if (bounds.empty())
         report.scene("the level has no object tagged \"Bounds\" (the camera's boundary)");
     for (std::size_t i = 0; i < bounds.size(); ++i) {
@@ -344,6 +338,21 @@ void checkLevel(engine::Runtime& rt, engine::Scene& scene, SceneReport& report) 
             report.object(*bounds[i],
                           "the camera's boundary needs a PolygonCollider2D of at least 3 points");
     }
+}
+
+// The camera's boundary, the objects far outside the level, the one player and the one
+// collectible.
+void checkExtentAndOnes(engine::Scene& scene, SceneReport& report) {
+    std::vector<GameObject*> bounds, players, collectibles;
+    for (const auto& root : scene.roots())
+        visit(*root, [&](GameObject& o) {
+            if (o.tag == "Bounds") bounds.push_back(&o);
+            if (o.tag == "Player") players.push_back(&o);
+            for (const auto& comp : o.components())
+                if (comp->type() && comp->type()->name == "LevelCollection")
+                    collectibles.push_back(&o);
+        });
+    checkBounds(bounds, report);
     const LevelExtent extent = LevelExtent::Of(scene);
     for (GameObject* far : extent.FarOutside(scene)) report.object(*far, extent.Explain(*far));
     if (players.size() != 1)
@@ -352,6 +361,15 @@ void checkLevel(engine::Runtime& rt, engine::Scene& scene, SceneReport& report) 
     if (collectibles.size() != 1)
         report.scene("a level has one collectible (LevelCollection), found " +
                      std::to_string(collectibles.size()));
+}
+
+void checkLevel(engine::Runtime& rt, engine::Scene& scene, SceneReport& report) {
+    const std::vector<int> offered = checkController(scene, report);
+    checkRatioMaps(scene, offered, report);
+    checkSelector(scene, offered, report);
+    checkElements(scene, report);
+    checkExits(rt, scene, report);
+    checkExtentAndOnes(scene, report);
 }
 
 // Builds a scene file as the loader does, without waking anything: the level as written.

@@ -232,99 +232,107 @@ int reportFailure(const std::string& what, const Outcome& run, bool needCollect,
     }
     return problems;
 }
-}  // namespace
 
-int runSolutionCheck(const Options& options, std::ostream& report) {
-    const std::string level = options.checkSolution;
-    std::string error;
-    const fs::path content = resolveContentRoot(options.content, error);
-    if (content.empty()) {
-        report << error << "\n";
-        return 1;
+// The level under check and the player who meets it: where it stands in the chain and the
+// ratios the save holds open by then.
+struct LevelUnderCheck {
+    std::string level;
+    fs::path content;
+    std::set<int> unlocked;  // besides 16x, which is always open
+    int place = 0;           // 1 for the chain's first level
+    std::string stem;        // of the replay files, under the content root
+    std::string solutionName;
+};
+
+// The levels of the build list's chain before this one; false when it is not in the chain.
+bool levelsBefore(const json& build, const std::string& level, std::vector<std::string>& out) {
+    if (!build.contains("scenes") || !build["scenes"].is_array()) return false;
+    for (const json& s : build["scenes"]) {
+        if (!s.is_string() || !isLevelName(s.get<std::string>())) continue;
+        if (s.get<std::string>() == level) return true;
+        out.push_back(s.get<std::string>());
     }
+    return false;
+}
+
+// Finds the level in the chain and works out the save a playthrough has there; false with the
+// line to report.
+bool findLevel(const Options& options, LevelUnderCheck& out, std::string& error) {
+    out.level = options.checkSolution;
+    const std::string& level = out.level;
+    out.content = resolveContentRoot(options.content, error);
+    if (out.content.empty()) return false;
     json build;
-    if (!readJson(content / "build.json", build, error)) {
-        report << error << "\n";
-        return 1;
-    }
-    // The levels of the chain before this one, and where it stands in the chain.
+    if (!readJson(out.content / "build.json", build, error)) return false;
     std::vector<std::string> earlier;
-    bool found = false;
-    if (build.contains("scenes") && build["scenes"].is_array())
-        for (const json& s : build["scenes"]) {
-            if (!s.is_string() || !isLevelName(s.get<std::string>())) continue;
-            if (s.get<std::string>() == level) {
-                found = true;
-                break;
-            }
-            earlier.push_back(s.get<std::string>());
-        }
-    if (!found) {
-        report << level << ": not a level of the build list (build.json)\n";
-        return 1;
+    if (!levelsBefore(build, level, earlier)) {
+        error = level + ": not a level of the build list (build.json)";
+        return false;
     }
-    std::set<int> unlocked, own;
     for (const std::string& e : earlier)
-        if (!pickupsOf(content, e, unlocked, error)) {
-            report << level << ": the save before it cannot be made: " << error << "\n";
-            return 1;
+        if (!pickupsOf(out.content, e, out.unlocked, error)) {
+            error = level + ": the save before it cannot be made: " + error;
+            return false;
         }
     // A level with a pickup is met by a player who has not opened that ratio yet.
-    if (!pickupsOf(content, level, own, error)) {
-        report << level << ": " << error << "\n";
-        return 1;
+    std::set<int> own;
+    if (!pickupsOf(out.content, level, own, error)) {
+        error = level + ": " + error;
+        return false;
     }
-    for (int r : own) unlocked.erase(r);
-    const int place = static_cast<int>(earlier.size()) + 1;
+    for (int r : own) out.unlocked.erase(r);
+    out.place = static_cast<int>(earlier.size()) + 1;
+    out.stem = "replays/" + lowerFirst(level);
+    out.solutionName = level + ": " + out.stem + ".replay";
+    return true;
+}
 
-    const std::string stem = "replays/" + lowerFirst(level);
-    const fs::path solutionFile = content / (stem + ".replay");
-    const fs::path collectFile = content / (stem + "_collect.replay");
-    const auto solution = loadReplay(solutionFile, error);
-    if (!solution) {
-        report << level << ": " << error << "\n";
-        return 1;
-    }
-    int problems = 0;
-
+// "16x, 4x": the ratios open in the save the level is played from.
+std::string openRatios(const std::set<int>& unlocked) {
     std::string ratios;
     for (int r : {16, 8, 4, 2, 1})
         if (r == 16 || unlocked.count(r))
             ratios += (ratios.empty() ? "" : ", ") + std::to_string(r) + "x";
-    const std::string solutionName = level + ": " + stem + ".replay";
-    std::vector<std::size_t> changes;
-    for (std::size_t i = 0; i < solution->size(); ++i) {
-        const ReplayEvent& e = (*solution)[i];
+    return ratios;
+}
+
+// What the solution's lines must be: ratio changes by action, so each can be left out, and
+// from the third level on at least one. Returns the problems; `changes` gets the lines'
+// indices.
+int checkSolutionLines(const LevelUnderCheck& l, const std::vector<ReplayEvent>& solution,
+                       std::vector<std::size_t>& changes, std::ostream& report) {
+    int problems = 0;
+    for (std::size_t i = 0; i < solution.size(); ++i) {
+        const ReplayEvent& e = solution[i];
         if (isRatioChange(e)) changes.push_back(i);
         if (e.kind == ReplayEvent::Kind::PointerDown) {
-            report << solutionName << ":" << e.line
+            report << l.solutionName << ":" << e.line
                    << ": a pointer in a level's solution: change the ratio with scaleup and "
                       "scaledown lines, so each change can be checked\n";
             ++problems;
         }
     }
-    if (changes.empty() && place >= kFirstLevelNeedingChanges) {
-        report << solutionName << ": the solution makes no ratio change: from the third level on "
+    if (changes.empty() && l.place >= kFirstLevelNeedingChanges) {
+        report << l.solutionName << ": the solution makes no ratio change: from the third level on "
                << "every level needs the player's own ratio changes\n";
         ++problems;
     }
-    const Outcome full = play(options, level, unlocked, *solution);
-    if (int n = reportFailure(solutionName, full, false, report)) {
-        problems += n;
-        report << level << ": (played from a save with " << ratios << " open)\n";
-        report << level << ": " << problems << " problem" << (problems == 1 ? "" : "s") << "\n";
-        return problems;
-    }
-    report << solutionName << ": reaches " << full.nextScene << " at frame " << full.exitFrame
-           << " (" << seconds(full.exitFrame) << " s) from a save with " << ratios << " open, with "
-           << changes.size() << " ratio change" << (changes.size() == 1 ? "" : "s") << "\n";
+    return problems;
+}
 
+// Plays the solution once without each of its ratio changes: each must be needed, so that
+// without it Pix is hit or never reaches the exit. Returns the changes not needed.
+int checkChangesNeeded(const Options& options, const LevelUnderCheck& l,
+                       const std::vector<ReplayEvent>& solution,
+                       const std::vector<std::size_t>& changes, const Outcome& full,
+                       std::ostream& report) {
+    int problems = 0;
     for (std::size_t index : changes) {
-        const ReplayEvent& change = (*solution)[index];
-        std::vector<ReplayEvent> without = *solution;
+        const ReplayEvent& change = solution[index];
+        std::vector<ReplayEvent> without = solution;
         without.erase(without.begin() + static_cast<std::ptrdiff_t>(index));
-        const Outcome run = play(options, level, unlocked, std::move(without));
-        std::string step = solutionName + ":" + std::to_string(change.line) + " (frame " +
+        const Outcome run = play(options, l.level, l.unlocked, std::move(without));
+        std::string step = l.solutionName + ":" + std::to_string(change.line) + " (frame " +
                            std::to_string(change.frame) + ", " + actionName(change);
         std::string effect = ", no change";
         for (const auto& r : full.ratios)
@@ -343,21 +351,58 @@ int runSolutionCheck(const Options& options, std::ostream& report) {
             ++problems;
         }
     }
+    return problems;
+}
 
-    if (const auto collect = loadReplay(collectFile, error)) {
-        const std::string collectName = level + ": " + stem + "_collect.replay";
-        const Outcome run = play(options, level, unlocked, *collect);
-        if (int n = reportFailure(collectName, run, true, report)) {
-            problems += n;
-        } else {
-            report << collectName << ": takes the collectible and reaches " << run.nextScene
-                   << " at frame " << run.exitFrame << "\n";
-        }
-    } else {
-        report << level << ": " << error << "\n";
-        ++problems;
+// The collectible's replay must take it and still reach the exit. Returns its problems.
+int checkCollectReplay(const Options& options, const LevelUnderCheck& l, std::ostream& report) {
+    std::string error;
+    const auto collect = loadReplay(l.content / (l.stem + "_collect.replay"), error);
+    if (!collect) {
+        report << l.level << ": " << error << "\n";
+        return 1;
     }
+    const std::string collectName = l.level + ": " + l.stem + "_collect.replay";
+    const Outcome run = play(options, l.level, l.unlocked, *collect);
+    if (int n = reportFailure(collectName, run, true, report)) return n;
+    report << collectName << ": takes the collectible and reaches " << run.nextScene << " at frame "
+           << run.exitFrame << "\n";
+    return 0;
+}
+
+void reportTotal(const std::string& level, int problems, std::ostream& report) {
     report << level << ": " << problems << " problem" << (problems == 1 ? "" : "s") << "\n";
+}
+}  // namespace
+
+int runSolutionCheck(const Options& options, std::ostream& report) {
+    LevelUnderCheck l;
+    std::string error;
+    if (!findLevel(options, l, error)) {
+        report << error << "\n";
+        return 1;
+    }
+    const auto solution = loadReplay(l.content / (l.stem + ".replay"), error);
+    if (!solution) {
+        report << l.level << ": " << error << "\n";
+        return 1;
+    }
+    std::vector<std::size_t> changes;
+    int problems = checkSolutionLines(l, *solution, changes, report);
+    const std::string ratios = openRatios(l.unlocked);
+    const Outcome full = play(options, l.level, l.unlocked, *solution);
+    if (int n = reportFailure(l.solutionName, full, false, report)) {
+        problems += n;
+        report << l.level << ": (played from a save with " << ratios << " open)\n";
+        reportTotal(l.level, problems, report);
+        return problems;
+    }
+    report << l.solutionName << ": reaches " << full.nextScene << " at frame " << full.exitFrame
+           << " (" << seconds(full.exitFrame) << " s) from a save with " << ratios << " open, with "
+           << changes.size() << " ratio change" << (changes.size() == 1 ? "" : "s") << "\n";
+    problems += checkChangesNeeded(options, l, *solution, changes, full, report);
+    problems += checkCollectReplay(options, l, report);
+    reportTotal(l.level, problems, report);
     return problems;
 }
 

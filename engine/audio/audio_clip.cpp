@@ -42,9 +42,8 @@ std::string describeFirstBytes(const unsigned char* data, std::size_t size) {
     return text;
 }
 
-// Converts decoded PCM of any layout SDL knows into interleaved float stereo at kMixRate.
-bool convertToMixFormat(const void* pcm, std::size_t bytes, SDL_AudioFormat format, int channels,
-                        int rate, std::vector<float>& out, std::string& why) {
+// A clip the mixer can hold: its channels and rate, then its length in frames.
+bool usableLayout(int channels, int rate, std::string& why) {
     if (channels < 1 || channels > kMaxSourceChannels) {
         why = "has " + std::to_string(channels) + " channels; 1 to " +
               std::to_string(kMaxSourceChannels) + " are supported";
@@ -54,8 +53,10 @@ bool convertToMixFormat(const void* pcm, std::size_t bytes, SDL_AudioFormat form
         why = "has an unusable sample rate of " + std::to_string(rate) + " Hz";
         return false;
     }
-    const std::size_t frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
-    const std::size_t frames = bytes / frameBytes;
+    return true;
+}
+
+bool usableLength(std::size_t frames, int rate, std::string& why) {
     if (frames == 0) {
         why = "contains no audio samples";
         return false;
@@ -65,24 +66,13 @@ bool convertToMixFormat(const void* pcm, std::size_t bytes, SDL_AudioFormat form
               " seconds, the longest clip the engine holds in memory";
         return false;
     }
-    bytes = frames * frameBytes;
+    return true;
+}
 
-    if (format == AUDIO_F32SYS && channels == kMixChannels && rate == kMixRate) {
-        resizeLarge(out, frames * kMixChannels);
-        std::memcpy(out.data(), pcm, bytes);
-        return true;
-    }
-    // 16-bit stereo at the mix rate, what the game ships, only needs scaling: the very numbers
-    // SDL's converter makes (x / 32768 is exact in float), at a fraction of its time.
-    if (format == AUDIO_S16SYS && channels == kMixChannels && rate == kMixRate) {
-        const auto* in = static_cast<const Sint16*>(pcm);
-        resizeLarge(out, frames * kMixChannels);
-        float* o = out.data();
-        for (std::size_t i = 0; i < out.size(); ++i)
-            o[i] = static_cast<float>(in[i]) * (1.0f / 32768.0f);
-        return true;
-    }
-
+// Any other layout goes through SDL's converter and resampler: `bytes` holds whole frames.
+bool convertWithSdl(const void* pcm, std::size_t bytes, SDL_AudioFormat format, int channels,
+                    int rate, std::size_t frameBytes, std::vector<float>& out, std::string& why) {
+    const std::size_t frames = bytes / frameBytes;
     SDL_AudioStream* stream = SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate,
                                                  AUDIO_F32SYS, kMixChannels, kMixRate);
     if (!stream) {
@@ -129,6 +119,33 @@ bool convertToMixFormat(const void* pcm, std::size_t bytes, SDL_AudioFormat form
         ok = false;
     }
     return ok;
+}
+
+// Converts decoded PCM of any layout SDL knows into interleaved float stereo at kMixRate.
+bool convertToMixFormat(const void* pcm, std::size_t bytes, SDL_AudioFormat format, int channels,
+                        int rate, std::vector<float>& out, std::string& why) {
+    if (!usableLayout(channels, rate, why)) return false;
+    const std::size_t frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+    const std::size_t frames = bytes / frameBytes;
+    if (!usableLength(frames, rate, why)) return false;
+    bytes = frames * frameBytes;
+
+    if (format == AUDIO_F32SYS && channels == kMixChannels && rate == kMixRate) {
+        resizeLarge(out, frames * kMixChannels);
+        std::memcpy(out.data(), pcm, bytes);
+        return true;
+    }
+    // 16-bit stereo at the mix rate, what the game ships, only needs scaling: the very numbers
+    // SDL's converter makes (x / 32768 is exact in float), at a fraction of its time.
+    if (format == AUDIO_S16SYS && channels == kMixChannels && rate == kMixRate) {
+        const auto* in = static_cast<const Sint16*>(pcm);
+        resizeLarge(out, frames * kMixChannels);
+        float* o = out.data();
+        for (std::size_t i = 0; i < out.size(); ++i)
+            o[i] = static_cast<float>(in[i]) * (1.0f / 32768.0f);
+        return true;
+    }
+    return convertWithSdl(pcm, bytes, format, channels, rate, frameBytes, out, why);
 }
 
 std::uint32_t readLe32(const unsigned char* p) {

@@ -322,89 +322,13 @@ GameObject* SceneLoader::buildObject(const Json& def, LoadContext& ctx, GameObje
 }
 
 bool SceneLoader::applyObjectKeys(GameObject& obj, const Json& def, LoadContext& ctx) {
-    for (auto it = def.begin(); it != def.end(); ++it) {
-        const std::string& key = it.key();
-        const Json& v = it.value();
-        if (key == "name" || key == "children" || key == "components" || key == "comment") continue;
-        if (key == "tag") {
-            if (!v.is_string()) return ctx.fail("\"tag\" must be a string");
-            obj.tag = v.get<std::string>();
-        } else if (key == "layer") {
-            if (!v.is_number_integer() || v.get<int>() < 0 ||
-                v.get<int>() >= GameObject::kLayerCount)
-                return ctx.fail("\"layer\" must be an integer from 0 to " +
-                                std::to_string(GameObject::kLayerCount - 1) + ", got " +
-                                describeJson(v));
-            obj.layer = v.get<int>();
-        } else if (key == "active") {
-            if (!v.is_boolean()) return ctx.fail("\"active\" must be true or false");
-            obj.activeSelf_ = v.get<bool>();
-        } else if (key == "id") {
-            if (!v.is_string() && !v.is_number_integer())
-                return ctx.fail("\"id\" must be a string");
-            std::string id =
-                v.is_string() ? v.get<std::string>() : std::to_string(v.get<long long>());
-            if (ctx.ids.count(id)) return ctx.fail("the id \"" + id + "\" is used twice");
-            ctx.ids[id] = &obj;
-        } else if (key == "transform") {
-            if (!v.is_object()) return ctx.fail("\"transform\" must be an object");
-            FieldContext fc{&ctx.runtime, &ctx, &obj, {}};
-            for (auto t = v.begin(); t != v.end(); ++t) {
-                bool good = true;
-                if (t.key() == "position") {
-                    good = FieldCodec<Vec3>::read(t.value(), obj.transform.localPosition, fc);
-                } else if (t.key() == "rotation") {
-                    if (t.value().is_number())
-                        obj.transform.localEulerAngles = {0, 0, t.value().get<float>()};
-                    else
-                        good =
-                            FieldCodec<Vec3>::read(t.value(), obj.transform.localEulerAngles, fc);
-                } else if (t.key() == "scale") {
-                    Vec3 s{1, 1, 1};
-                    good = FieldCodec<Vec3>::read(t.value(), s, fc);
-                    if (good && t.value().size() == 2) s.z = 1;
-                    obj.transform.localScale = s;
-                } else {
-                    return ctx.fail("transform: unknown key \"" + t.key() + "\"");
-                }
-                if (!good) return ctx.fail("transform: \"" + t.key() + "\": " + fc.error);
-            }
-        } else {
-            return ctx.fail("unknown key \"" + key + "\"");
-        }
-    }
+    for (auto it = def.begin(); it != def.end(); ++it)
+        if (!applyObjectKey(obj, it.key(), it.value(), ctx)) return false;
     if (def.contains("components")) {
         const Json& comps = def["components"];
         if (!comps.is_array()) return ctx.fail("\"components\" must be a list");
-        for (const Json& cdef : comps) {
-            if (!cdef.is_object() || !cdef.contains("type") || !cdef["type"].is_string())
-                return ctx.fail("a component needs a \"type\" naming its kind");
-            const std::string type = cdef["type"].get<std::string>();
-            const TypeInfo* info = Registry::instance().find(type);
-            if (!info) return ctx.fail("unknown component type \"" + type + "\"");
-            std::unique_ptr<Component> c = info->create();
-            Component* raw = c.get();
-            c->object_ = &obj;
-            obj.components_.push_back(std::move(c));
-            const std::string objWhere = ctx.where;
-            for (auto f = cdef.begin(); f != cdef.end(); ++f) {
-                if (f.key() == "type" || f.key() == "comment") continue;
-                ctx.where = objWhere + ": component \"" + type + "\": field \"" + f.key() + "\"";
-                if (f.key() == "enabled") {
-                    if (!f.value().is_boolean()) return ctx.fail("expected true or false");
-                    raw->enabled_ = f.value().get<bool>();
-                    continue;
-                }
-                const FieldInfo* field = info->field(f.key());
-                if (!field) {
-                    ctx.where = objWhere + ": component \"" + type + "\"";
-                    return ctx.fail("unknown field \"" + f.key() + "\"");
-                }
-                FieldContext fc{&ctx.runtime, &ctx, &obj, {}};
-                if (!field->read(*raw, f.value(), fc)) return ctx.fail(fc.error);
-            }
-            ctx.where = objWhere;
-        }
+        for (const Json& cdef : comps)
+            if (!addComponent(obj, cdef, ctx)) return false;
     }
     if (def.contains("children")) {
         const Json& kids = def["children"];
@@ -412,6 +336,91 @@ bool SceneLoader::applyObjectKeys(GameObject& obj, const Json& def, LoadContext&
         for (const Json& k : kids)
             if (!buildObject(k, ctx, &obj)) return false;
     }
+    return true;
+}
+
+bool SceneLoader::applyObjectKey(GameObject& obj, const std::string& key, const Json& v,
+                                 LoadContext& ctx) {
+    if (key == "name" || key == "children" || key == "components" || key == "comment") return true;
+    if (key == "tag") {
+        if (!v.is_string()) return ctx.fail("\"tag\" must be a string");
+        obj.tag = v.get<std::string>();
+    } else if (key == "layer") {
+        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() >= GameObject::kLayerCount)
+            return ctx.fail("\"layer\" must be an integer from 0 to " +
+                            std::to_string(GameObject::kLayerCount - 1) + ", got " +
+                            describeJson(v));
+        obj.layer = v.get<int>();
+    } else if (key == "active") {
+        if (!v.is_boolean()) return ctx.fail("\"active\" must be true or false");
+        obj.activeSelf_ = v.get<bool>();
+    } else if (key == "id") {
+        if (!v.is_string() && !v.is_number_integer()) return ctx.fail("\"id\" must be a string");
+        std::string id = v.is_string() ? v.get<std::string>() : std::to_string(v.get<long long>());
+        if (ctx.ids.count(id)) return ctx.fail("the id \"" + id + "\" is used twice");
+        ctx.ids[id] = &obj;
+    } else if (key == "transform") {
+        return readTransform(obj, v, ctx);
+    } else {
+        return ctx.fail("unknown key \"" + key + "\"");
+    }
+    return true;
+}
+
+bool SceneLoader::readTransform(GameObject& obj, const Json& v, LoadContext& ctx) {
+    if (!v.is_object()) return ctx.fail("\"transform\" must be an object");
+    FieldContext fc{&ctx.runtime, &ctx, &obj, {}};
+    for (auto t = v.begin(); t != v.end(); ++t) {
+        bool good = true;
+        if (t.key() == "position") {
+            good = FieldCodec<Vec3>::read(t.value(), obj.transform.localPosition, fc);
+        } else if (t.key() == "rotation") {
+            // A bare number turns about z, as a 2D object turns.
+            if (t.value().is_number())
+                obj.transform.localEulerAngles = {0, 0, t.value().get<float>()};
+            else
+                good = FieldCodec<Vec3>::read(t.value(), obj.transform.localEulerAngles, fc);
+        } else if (t.key() == "scale") {
+            Vec3 s{1, 1, 1};
+            good = FieldCodec<Vec3>::read(t.value(), s, fc);
+            if (good && t.value().size() == 2) s.z = 1;
+            obj.transform.localScale = s;
+        } else {
+            return ctx.fail("transform: unknown key \"" + t.key() + "\"");
+        }
+        if (!good) return ctx.fail("transform: \"" + t.key() + "\": " + fc.error);
+    }
+    return true;
+}
+
+bool SceneLoader::addComponent(GameObject& obj, const Json& cdef, LoadContext& ctx) {
+    if (!cdef.is_object() || !cdef.contains("type") || !cdef["type"].is_string())
+        return ctx.fail("a component needs a \"type\" naming its kind");
+    const std::string type = cdef["type"].get<std::string>();
+    const TypeInfo* info = Registry::instance().find(type);
+    if (!info) return ctx.fail("unknown component type \"" + type + "\"");
+    std::unique_ptr<Component> c = info->create();
+    Component* raw = c.get();
+    c->object_ = &obj;
+    obj.components_.push_back(std::move(c));
+    const std::string objWhere = ctx.where;
+    for (auto f = cdef.begin(); f != cdef.end(); ++f) {
+        if (f.key() == "type" || f.key() == "comment") continue;
+        ctx.where = objWhere + ": component \"" + type + "\": field \"" + f.key() + "\"";
+        if (f.key() == "enabled") {
+            if (!f.value().is_boolean()) return ctx.fail("expected true or false");
+            raw->enabled_ = f.value().get<bool>();
+            continue;
+        }
+        const FieldInfo* field = info->field(f.key());
+        if (!field) {
+            ctx.where = objWhere + ": component \"" + type + "\"";
+            return ctx.fail("unknown field \"" + f.key() + "\"");
+        }
+        FieldContext fc{&ctx.runtime, &ctx, &obj, {}};
+        if (!field->read(*raw, f.value(), fc)) return ctx.fail(fc.error);
+    }
+    ctx.where = objWhere;
     return true;
 }
 

@@ -83,6 +83,11 @@ class SceneLoader {
 
   private:
     static bool applyObjectKeys(GameObject& obj, const Json& def, LoadContext& ctx);
+    // The steps of applyObjectKeys: one key of the object, its transform, one component.
+    static bool applyObjectKey(GameObject& obj, const std::string& key, const Json& value,
+                               LoadContext& ctx);
+    static bool readTransform(GameObject& obj, const Json& transform, LoadContext& ctx);
+    static bool addComponent(GameObject& obj, const Json& definition, LoadContext& ctx);
     static Json expandPrefab(const Json& def, LoadContext& ctx, bool& ok);
 };
 

@@ -198,71 +198,24 @@ void InputSystem::handleEvent(const SDL_Event& e) {
             p.code = e.caxis.axis;
             p.v = {std::clamp(e.caxis.value * kAxisScale, -1.0f, 1.0f), 0};
             break;
-        case SDL_CONTROLLERDEVICEADDED: {
-            // Hot-plug: open at once so its first press already counts.
-            SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(e.cdevice.which);
-            for (auto* c : controllers_)
-                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id && id >= 0)
-                    return;
-            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
-                controllers_.push_back(c);
-                const char* name = SDL_GameControllerName(c);
-                log::info(std::string("controller connected: ") + (name ? name : "unnamed"));
-            } else {
-                log::warning(std::string("a controller was connected but could not be opened: ") +
-                             SDL_GetError());
-            }
+        case SDL_CONTROLLERDEVICEADDED:
+            connectController(e.cdevice.which);
             return;
-        }
-        case SDL_CONTROLLERDEVICEREMOVED: {
-            for (auto it = controllers_.begin(); it != controllers_.end(); ++it)
-                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
-                    SDL_GameControllerClose(*it);
-                    controllers_.erase(it);
-                    break;
-                }
+        case SDL_CONTROLLERDEVICEREMOVED:
+            disconnectController(e.cdevice.which);
             p.kind = Pending::ControllerGone;
             p.instance = e.cdevice.which;
             break;
-        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-            p.kind = Pending::Pointer;
-            p.code = static_cast<int>(e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down
-                                                                    : PointerPhase::Up);
-            p.v = windowToScreen({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-            break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-            p.kind = Pending::Pointer;
-            p.code = static_cast<int>(PointerPhase::Move);
-            p.v = windowToScreen({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            if (!mousePointer(e, p)) return;
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            int slot = fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-            if (slot < 0) return;
-            // Finger positions are fractions of the window (of the frame without one).
-            int ww = 0, wh = 0;
-            if (SDL_Window* win = SDL_GetWindowFromID(e.tfinger.windowID))
-                SDL_GetWindowSize(win, &ww, &wh);
-            if (ww > 0 && wh > 0) {
-                p.v = windowToScreen({e.tfinger.x * ww, e.tfinger.y * wh});
-            } else {
-                Vec2 screen = UISystem::kDefaultScreen;
-                if (auto* ui = runtime_.service<UISystem>()) screen = ui->screenSize();
-                p.v = {e.tfinger.x * screen.x, e.tfinger.y * screen.y};
-            }
-            p.kind = Pending::Pointer;
-            p.instance = slot + 1;
-            p.code = static_cast<int>(e.type == SDL_FINGERDOWN ? PointerPhase::Down
-                                      : e.type == SDL_FINGERUP ? PointerPhase::Up
-                                                               : PointerPhase::Move);
-            if (e.type == SDL_FINGERUP) fingers_[slot] = -1;
+        case SDL_FINGERUP:
+            if (!fingerPointer(e, p)) return;
             break;
-        }
         case SDL_WINDOWEVENT:
             if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return;
             p.kind = Pending::ReleaseKeys;
@@ -271,6 +224,70 @@ void InputSystem::handleEvent(const SDL_Event& e) {
             return;
     }
     queue(p);
+}
+
+// Hot-plug: open at once so its first press already counts.
+void InputSystem::connectController(int deviceIndex) {
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    for (auto* c : controllers_)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id && id >= 0) return;
+    if (SDL_GameController* c = SDL_GameControllerOpen(deviceIndex)) {
+        controllers_.push_back(c);
+        const char* name = SDL_GameControllerName(c);
+        log::info(std::string("controller connected: ") + (name ? name : "unnamed"));
+    } else {
+        log::warning(std::string("a controller was connected but could not be opened: ") +
+                     SDL_GetError());
+    }
+}
+
+void InputSystem::disconnectController(std::int32_t instance) {
+    for (auto it = controllers_.begin(); it != controllers_.end(); ++it)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == instance) {
+            SDL_GameControllerClose(*it);
+            controllers_.erase(it);
+            return;
+        }
+}
+
+// The left button and plain motion; the mouse events SDL makes up from touches are left out,
+// the fingers arrive on their own.
+bool InputSystem::mousePointer(const SDL_Event& e, Pending& p) const {
+    p.kind = Pending::Pointer;
+    if (e.type == SDL_MOUSEMOTION) {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+        p.code = static_cast<int>(PointerPhase::Move);
+        p.v = windowToScreen({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+        return true;
+    }
+    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+    p.code =
+        static_cast<int>(e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up);
+    p.v = windowToScreen({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+    return true;
+}
+
+// Each finger is a pointer of its own (ids from 1; the mouse is 0).
+bool InputSystem::fingerPointer(const SDL_Event& e, Pending& p) {
+    const int slot = fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+    if (slot < 0) return false;
+    // Finger positions are fractions of the window (of the frame without one).
+    int ww = 0, wh = 0;
+    if (SDL_Window* win = SDL_GetWindowFromID(e.tfinger.windowID)) SDL_GetWindowSize(win, &ww, &wh);
+    if (ww > 0 && wh > 0) {
+        p.v = windowToScreen({e.tfinger.x * ww, e.tfinger.y * wh});
+    } else {
+        Vec2 screen = UISystem::kDefaultScreen;
+        if (auto* ui = runtime_.service<UISystem>()) screen = ui->screenSize();
+        p.v = {e.tfinger.x * screen.x, e.tfinger.y * screen.y};
+    }
+    p.kind = Pending::Pointer;
+    p.instance = slot + 1;
+    p.code = static_cast<int>(e.type == SDL_FINGERDOWN ? PointerPhase::Down
+                              : e.type == SDL_FINGERUP ? PointerPhase::Up
+                                                       : PointerPhase::Move);
+    if (e.type == SDL_FINGERUP) fingers_[slot] = -1;
+    return true;
 }
 
 bool InputSystem::openControllers(const std::vector<std::filesystem::path>& mappingFiles) {

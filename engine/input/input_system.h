@@ -171,6 +171,12 @@ class InputSystem : public Service {
     Pad& pad(std::int32_t instance);
     int fingerSlot(std::int64_t fingerId, bool create);
     Vec2 windowToScreen(Vec2 window) const;
+    // Steps of handleEvent: the device changes, and the mouse and fingers as pointer events
+    // (false when the event makes none).
+    void connectController(int deviceIndex);
+    void disconnectController(std::int32_t instance);
+    bool mousePointer(const SDL_Event& e, Pending& p) const;
+    bool fingerPointer(const SDL_Event& e, Pending& p);
 
     Runtime& runtime_;
     std::vector<Action> actions_;

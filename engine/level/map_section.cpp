@@ -61,11 +61,11 @@ struct Converter {
         return p.value;
     }
 
-    bool tileLayer(const Layer& layer, Json& out, const std::string& where) {
-        out["name"] = layer.name;
-        out["active"] = layer.visible;
-        // One tileset per tile layer: the one its first tile comes from.
-        const tiled::Tileset* set = nullptr;
+    // The layer's tiles and flips as the tilemap lists them, and the one tileset they come
+    // from (null for an empty layer).
+    bool layerTiles(const Layer& layer, Json& tilemap, const tiled::Tileset*& set,
+                    const std::string& where) {
+        set = nullptr;
         Json tiles = Json::array(), flips = Json::array();
         tiles.get_ref<Json::array_t&>().reserve(layer.gids.size());
         // Flips are listed only for a layer that has any.
@@ -84,34 +84,39 @@ struct Converter {
                                        (ts ? ts->name : std::string("?")) +
                                        "\"); use one per layer");
         }
-        Json tilemap = {{"type", "Tilemap"},
-                        {"width", layer.width},
-                        {"height", layer.height},
-                        {"tiles", tiles},
-                        {"color", Json::array({1, 1, 1, layer.opacity})}};
-        if (anyFlip) tilemap["flips"] = flips;
-        if (set) {
-            if (set->imagePath.empty())
-                return fail(where, "tileset \"" + set->name +
-                                       "\" is an image collection; tile layers need one image");
-            const std::string image = contentPathOf(set->imagePath);
-            // A broken image is named with its tileset, which is what the designer edits.
-            std::string imageError;
-            if (!rt.assets().get<Texture>(image, imageError))
-                return fail(where, "tileset \"" + set->name + "\"" +
-                                       (set->sourcePath.empty()
-                                            ? std::string()
-                                            : " (" + contentPathOf(set->sourcePath) + ")") +
-                                       ": image " + imageError);
-            tilemap["tileset"] = image;
-            tilemap["tileWidth"] = set->tileWidth;
-            tilemap["tileHeight"] = set->tileHeight;
-            tilemap["columns"] = set->columns;
-            tilemap["margin"] = set->margin;
-            tilemap["spacing"] = set->spacing;
-            tilemap["firstGid"] = set->firstGid;
-        }
-        bool collider = false;
+        tilemap["tiles"] = std::move(tiles);
+        if (anyFlip) tilemap["flips"] = std::move(flips);
+        return true;
+    }
+
+    bool tilesetFields(const tiled::Tileset& set, Json& tilemap, const std::string& where) {
+        if (set.imagePath.empty())
+            return fail(where, "tileset \"" + set.name +
+                                   "\" is an image collection; tile layers need one image");
+        const std::string image = contentPathOf(set.imagePath);
+        // A broken image is named with its tileset, which is what the designer edits.
+        std::string imageError;
+        if (!rt.assets().get<Texture>(image, imageError))
+            return fail(where,
+                        "tileset \"" + set.name + "\"" +
+                            (set.sourcePath.empty() ? std::string()
+                                                    : " (" + contentPathOf(set.sourcePath) + ")") +
+                            ": image " + imageError);
+        tilemap["tileset"] = image;
+        tilemap["tileWidth"] = set.tileWidth;
+        tilemap["tileHeight"] = set.tileHeight;
+        tilemap["columns"] = set.columns;
+        tilemap["margin"] = set.margin;
+        tilemap["spacing"] = set.spacing;
+        tilemap["firstGid"] = set.firstGid;
+        return true;
+    }
+
+    // The layer properties a designer sets in Tiled: on the object, on its tilemap, or whether
+    // it gets a collider.
+    bool layerProperties(const Layer& layer, Json& out, Json& tilemap, bool& collider,
+                         const std::string& where) {
+        collider = false;
         for (const auto& p : layer.properties.list) {
             if (p.name == "collider") {
                 if (p.type != PropertyType::Bool)
@@ -133,6 +138,21 @@ struct Converter {
                                        "\" (known: collider, sortingOrder, physicsLayer, tag)");
             }
         }
+        return true;
+    }
+
+    bool tileLayer(const Layer& layer, Json& out, const std::string& where) {
+        out["name"] = layer.name;
+        out["active"] = layer.visible;
+        Json tilemap = {{"type", "Tilemap"},
+                        {"width", layer.width},
+                        {"height", layer.height},
+                        {"color", Json::array({1, 1, 1, layer.opacity})}};
+        const tiled::Tileset* set = nullptr;
+        if (!layerTiles(layer, tilemap, set, where)) return false;
+        if (set && !tilesetFields(*set, tilemap, where)) return false;
+        bool collider = false;
+        if (!layerProperties(layer, out, tilemap, collider, where)) return false;
         out["components"] = Json::array({tilemap});
         if (collider) out["components"].push_back({{"type", "TilemapCollider2D"}});
         return true;
@@ -160,16 +180,15 @@ struct Converter {
         return obj["components"].back();
     }
 
-    bool mapObject(const Object& o, Vec2 layerOffset, Json& out, const std::string& layerWhere) {
-        const std::string where = layerWhere + ": object " + std::to_string(o.id) +
-                                  (o.name.empty() ? "" : " \"" + o.name + "\"");
-        // A tile object inherits its tile's type and custom properties, as Tiled shows them
-        // (Tiled saves only what the object itself sets).
-        const tiled::TileInfo* tile = nullptr;
-        if (o.shape == ObjectShape::Tile)
-            if (const tiled::Tileset* ts = tiled::tilesetForGid(map, o.gid))
-                tile = ts->tile(static_cast<int>(o.gid) - ts->firstGid);
-        const std::string kind = !o.type.empty() ? o.type : tile ? tile->type : std::string();
+    // A tile object inherits its tile's type and custom properties, as Tiled shows them
+    // (Tiled saves only what the object itself sets).
+    const tiled::TileInfo* tileOf(const Object& o) const {
+        if (o.shape != ObjectShape::Tile) return nullptr;
+        const tiled::Tileset* ts = tiled::tilesetForGid(map, o.gid);
+        return ts ? ts->tile(static_cast<int>(o.gid) - ts->firstGid) : nullptr;
+    }
+
+    static std::vector<Property> inheritedProperties(const Object& o, const tiled::TileInfo* tile) {
         std::vector<Property> properties = tile ? tile->properties.list : std::vector<Property>{};
         for (const Property& p : o.properties.list) {
             auto same = std::find_if(properties.begin(), properties.end(),
@@ -179,6 +198,99 @@ struct Converter {
             else
                 properties.push_back(p);
         }
+        return properties;
+    }
+
+    static bool hasType(const std::vector<std::string>& types, const std::string& type) {
+        return std::find(types.begin(), types.end(), type) != types.end();
+    }
+
+    // The object's place and turn, and the size or outline of its collider where the prefab
+    // has one of that shape.
+    void placeObject(const Object& o, Vec2 layerOffset, const std::vector<std::string>& types,
+                     Json& out) const {
+        tiled::WorldRect box = tiled::objectWorldRect(map, o, layerOffset);
+        Vec2 at = box.centre;
+        if (o.shape == ObjectShape::Polygon || o.shape == ObjectShape::Polyline ||
+            o.shape == ObjectShape::Point)
+            at = tiled::toWorld(map, {o.x + layerOffset.x, o.y + layerOffset.y});
+        out["transform"] = {{"position", Json::array({at.x, at.y})}};
+        if (box.rotation != 0) out["transform"]["rotation"] = box.rotation;
+        if (o.shape == ObjectShape::Rectangle && o.width > 0 && o.height > 0 &&
+            hasType(types, "BoxCollider2D"))
+            componentOverride(out, "BoxCollider2D")["size"] = Json::array({box.size.x, box.size.y});
+        if (o.shape == ObjectShape::Polygon && hasType(types, "PolygonCollider2D")) {
+            Json pts = Json::array();
+            for (Vec2 p : tiled::objectWorldPoints(map, o, layerOffset))
+                pts.push_back(Json::array({p.x - at.x, p.y - at.y}));
+            componentOverride(out, "PolygonCollider2D")["points"] = pts;
+        }
+    }
+
+    // The component a property sets: named as "Type.field", or else the first of the prefab's
+    // components that has the field.
+    bool propertyTarget(const Property& p, const std::string& prefab,
+                        const std::vector<std::string>& types, std::string& type,
+                        std::string& field, const std::string& where) {
+        field = p.name;
+        if (auto dot = p.name.find('.'); dot != std::string::npos) {
+            type = p.name.substr(0, dot);
+            field = p.name.substr(dot + 1);
+            if (!hasType(types, type))
+                return fail(where, "prefab \"" + prefab + "\" has no component " + type);
+            return true;
+        }
+        for (const std::string& t : types) {
+            const TypeInfo* info = Registry::instance().find(t);
+            if (info && info->field(field)) {
+                type = t;
+                return true;
+            }
+        }
+        return fail(where,
+                    "no component of prefab \"" + prefab + "\" has a field \"" + field + "\"");
+    }
+
+    // One custom property: the object's name or active flag, or a component field.
+    bool applyProperty(const Property& p, const std::string& prefab,
+                       const std::vector<std::string>& types, Json& out, const std::string& where) {
+        if (p.name == "name") {
+            out["name"] = p.value;
+            return true;
+        }
+        if (p.name == "active") {
+            if (p.type != PropertyType::Bool) return fail(where, "must be a bool");
+            out["active"] = p.value;
+            return true;
+        }
+        std::string type, field;
+        if (!propertyTarget(p, prefab, types, type, field, where)) return false;
+        const TypeInfo* info = Registry::instance().find(type);
+        const FieldInfo* f = info ? info->field(field) : nullptr;
+        if (!f) return fail(where, type + " has no field \"" + field + "\"");
+        Json value = propertyValue(p);
+        // Lists and tables are typed into Tiled as JSON text.
+        if (p.type == PropertyType::String && f->typeName != std::string("string") &&
+            value.is_string()) {
+            std::string err;
+            Json parsed;
+            if (!SceneLoader::parseJson(value.get<std::string>(), file, parsed, err))
+                return fail(where, "\"" + value.get<std::string>() + "\" is not a value of type " +
+                                       f->typeName +
+                                       " (lists and tables are written as JSON, e.g. [16, 8])");
+            value = parsed;
+        }
+        componentOverride(out, type)[field] = value;
+        return true;
+    }
+
+    // An object of an object layer as an instance of the prefab its type names.
+    bool mapObject(const Object& o, Vec2 layerOffset, Json& out, const std::string& layerWhere) {
+        const std::string where = layerWhere + ": object " + std::to_string(o.id) +
+                                  (o.name.empty() ? "" : " \"" + o.name + "\"");
+        const tiled::TileInfo* tile = tileOf(o);
+        const std::string kind = !o.type.empty() ? o.type : tile ? tile->type : std::string();
+        const std::vector<Property> properties = inheritedProperties(o, tile);
         if (kind.empty()) return fail(where, "has no type (class): it must name a prefab");
         const std::string prefab = kPrefabFolder + kind + ".json";
         std::vector<std::string> types;
@@ -188,73 +300,10 @@ struct Converter {
                {"components", Json::array()}};
         if (!o.name.empty()) out["name"] = o.name;
         if (!o.visible) out["active"] = false;
-
-        tiled::WorldRect box = tiled::objectWorldRect(map, o, layerOffset);
-        Vec2 at = box.centre;
-        if (o.shape == ObjectShape::Polygon || o.shape == ObjectShape::Polyline ||
-            o.shape == ObjectShape::Point)
-            at = tiled::toWorld(map, {o.x + layerOffset.x, o.y + layerOffset.y});
-        out["transform"] = {{"position", Json::array({at.x, at.y})}};
-        if (box.rotation != 0) out["transform"]["rotation"] = box.rotation;
-        auto has = [&](const char* t) {
-            return std::find(types.begin(), types.end(), t) != types.end();
-        };
-        if (o.shape == ObjectShape::Rectangle && o.width > 0 && o.height > 0 &&
-            has("BoxCollider2D"))
-            componentOverride(out, "BoxCollider2D")["size"] = Json::array({box.size.x, box.size.y});
-        if (o.shape == ObjectShape::Polygon && has("PolygonCollider2D")) {
-            Json pts = Json::array();
-            for (Vec2 p : tiled::objectWorldPoints(map, o, layerOffset))
-                pts.push_back(Json::array({p.x - at.x, p.y - at.y}));
-            componentOverride(out, "PolygonCollider2D")["points"] = pts;
-        }
-        for (const Property& p : properties) {
-            const std::string pwhere = where + ": property \"" + p.name + "\"";
-            if (p.name == "name") {
-                out["name"] = p.value;
-                continue;
-            }
-            if (p.name == "active") {
-                if (p.type != PropertyType::Bool) return fail(pwhere, "must be a bool");
-                out["active"] = p.value;
-                continue;
-            }
-            std::string type, field = p.name;
-            if (auto dot = p.name.find('.'); dot != std::string::npos) {
-                type = p.name.substr(0, dot);
-                field = p.name.substr(dot + 1);
-                if (std::find(types.begin(), types.end(), type) == types.end())
-                    return fail(pwhere, "prefab \"" + prefab + "\" has no component " + type);
-            } else {
-                for (const std::string& t : types) {
-                    const TypeInfo* info = Registry::instance().find(t);
-                    if (info && info->field(field)) {
-                        type = t;
-                        break;
-                    }
-                }
-                if (type.empty())
-                    return fail(pwhere, "no component of prefab \"" + prefab + "\" has a field \"" +
-                                            field + "\"");
-            }
-            const TypeInfo* info = Registry::instance().find(type);
-            const FieldInfo* f = info ? info->field(field) : nullptr;
-            if (!f) return fail(pwhere, type + " has no field \"" + field + "\"");
-            Json value = propertyValue(p);
-            // Lists and tables are typed into Tiled as JSON text.
-            if (p.type == PropertyType::String && f->typeName != std::string("string") &&
-                value.is_string()) {
-                std::string err;
-                Json parsed;
-                if (!SceneLoader::parseJson(value.get<std::string>(), file, parsed, err))
-                    return fail(pwhere,
-                                "\"" + value.get<std::string>() + "\" is not a value of type " +
-                                    f->typeName +
-                                    " (lists and tables are written as JSON, e.g. [16, 8])");
-                value = parsed;
-            }
-            componentOverride(out, type)[field] = value;
-        }
+        placeObject(o, layerOffset, types, out);
+        for (const Property& p : properties)
+            if (!applyProperty(p, prefab, types, out, where + ": property \"" + p.name + "\""))
+                return false;
         if (out["components"].empty()) out.erase("components");
         return true;
     }

@@ -37,6 +37,89 @@ bool readLayerRef(const Json& j, const PhysicsSettings& s, int& out, std::string
     }
     return true;
 }
+
+bool checkKeys(const Json& doc, const std::string& file, std::string& error) {
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const std::string& key = it.key();
+        if (key != "format" && key != "gravity" && key != "queriesHitTriggers" && key != "layers" &&
+            key != "collisions")
+            return fail(
+                error, file,
+                "unknown key \"" + key +
+                    "\" (expected format, gravity, queriesHitTriggers, layers, collisions)");
+    }
+    return true;
+}
+
+// The layer names by number; an empty name leaves the layer unnamed.
+bool readLayerNames(const Json& layers, PhysicsSettings& s, const std::string& file,
+                    std::string& error) {
+    if (!layers.is_array())
+        return fail(error, file,
+                    "\"layers\": expected a list of layer names, got " + describeJson(layers));
+    if (layers.size() > PhysicsSettings::kLayerCount)
+        return fail(error, file,
+                    "\"layers\": at most 32 layers, got " + std::to_string(layers.size()));
+    s.layerNames = {};
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const std::string where = "\"layers\" entry " + std::to_string(i);
+        if (!layers[i].is_string())
+            return fail(error, file, where + ": expected a name, got " + describeJson(layers[i]));
+        std::string name = layers[i].get<std::string>();
+        if (!name.empty() && s.layerNamed(name) >= 0)
+            return fail(error, file, where + ": the name \"" + name + "\" is used twice");
+        s.layerNames[i] = std::move(name);
+    }
+    return true;
+}
+
+// One row of the collision table: the layer its key names and the partners it lists.
+bool readCollisionRow(const std::string& key, const Json& partners, const PhysicsSettings& s,
+                      int& layer, std::uint32_t& mask, const std::string& file,
+                      std::string& error) {
+    const std::string where = "\"collisions\": \"" + key + "\"";
+    std::string what;
+    if (!readLayerRef(Json(key), s, layer, what)) {
+        // Keys are strings; an unnamed layer may be given by its number.
+        char* end = nullptr;
+        long n = std::strtol(key.c_str(), &end, 10);
+        if (key.empty() || *end != '\0' || n < 0 || n >= PhysicsSettings::kLayerCount)
+            return fail(error, file, where + ": " + what);
+        layer = static_cast<int>(n);
+    }
+    if (!partners.is_array())
+        return fail(error, file,
+                    where + ": expected a list of layers, got " + describeJson(partners));
+    mask = 0;
+    for (std::size_t i = 0; i < partners.size(); ++i) {
+        int partner = -1;
+        if (!readLayerRef(partners[i], s, partner, what))
+            return fail(error, file, where + " entry " + std::to_string(i) + ": " + what);
+        mask |= bit(partner);
+    }
+    return true;
+}
+
+bool readCollisions(const Json& rows, PhysicsSettings& s, const std::string& file,
+                    std::string& error) {
+    if (!rows.is_object())
+        return fail(error, file,
+                    "\"collisions\": expected an object of layer name to partner list, got " +
+                        describeJson(rows));
+    std::array<std::uint32_t, PhysicsSettings::kLayerCount> listed;
+    listed.fill(PhysicsSettings::kAllLayers);
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        int layer = -1;
+        std::uint32_t mask = 0;
+        if (!readCollisionRow(it.key(), it.value(), s, layer, mask, file, error)) return false;
+        listed[layer] = mask;
+    }
+    // A pair collides only when neither side leaves the other out.
+    for (int a = 0; a < PhysicsSettings::kLayerCount; ++a)
+        for (int b = 0; b < PhysicsSettings::kLayerCount; ++b)
+            if (!(listed[a] & bit(b)) || !(listed[b] & bit(a))) s.collisionMasks[a] &= ~bit(b);
+    return true;
+}
 }  // namespace
 
 PhysicsSettings::PhysicsSettings() {
@@ -72,15 +155,7 @@ bool parsePhysicsSettings(const Json& doc, const std::string& file, PhysicsSetti
     PhysicsSettings s;
     if (!doc.is_object())
         return fail(error, file, "the physics settings file holds one JSON object");
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        const std::string& key = it.key();
-        if (key != "format" && key != "gravity" && key != "queriesHitTriggers" && key != "layers" &&
-            key != "collisions")
-            return fail(
-                error, file,
-                "unknown key \"" + key +
-                    "\" (expected format, gravity, queriesHitTriggers, layers, collisions)");
-    }
+    if (!checkKeys(doc, file, error)) return false;
     if (doc.contains("format") && doc["format"] != kFormat)
         return fail(error, file,
                     "format " + doc["format"].dump() + " is not supported (expected 1)");
@@ -96,63 +171,9 @@ bool parsePhysicsSettings(const Json& doc, const std::string& file, PhysicsSetti
                         "\"queriesHitTriggers\": expected true or false, got " + describeJson(q));
         s.queriesHitTriggers = q.get<bool>();
     }
-    if (doc.contains("layers")) {
-        const Json& layers = doc["layers"];
-        if (!layers.is_array())
-            return fail(error, file,
-                        "\"layers\": expected a list of layer names, got " + describeJson(layers));
-        if (layers.size() > PhysicsSettings::kLayerCount)
-            return fail(error, file,
-                        "\"layers\": at most 32 layers, got " + std::to_string(layers.size()));
-        s.layerNames = {};
-        for (std::size_t i = 0; i < layers.size(); ++i) {
-            const std::string where = "\"layers\" entry " + std::to_string(i);
-            if (!layers[i].is_string())
-                return fail(error, file,
-                            where + ": expected a name, got " + describeJson(layers[i]));
-            std::string name = layers[i].get<std::string>();
-            if (!name.empty() && s.layerNamed(name) >= 0)
-                return fail(error, file, where + ": the name \"" + name + "\" is used twice");
-            s.layerNames[i] = std::move(name);
-        }
-    }
-    if (doc.contains("collisions")) {
-        const Json& rows = doc["collisions"];
-        if (!rows.is_object())
-            return fail(error, file,
-                        "\"collisions\": expected an object of layer name to partner list, got " +
-                            describeJson(rows));
-        std::array<std::uint32_t, PhysicsSettings::kLayerCount> listed;
-        listed.fill(PhysicsSettings::kAllLayers);
-        for (auto it = rows.begin(); it != rows.end(); ++it) {
-            const std::string where = "\"collisions\": \"" + it.key() + "\"";
-            std::string what;
-            int layer = -1;
-            if (!readLayerRef(Json(it.key()), s, layer, what)) {
-                // Keys are strings; an unnamed layer may be given by its number.
-                char* end = nullptr;
-                long n = std::strtol(it.key().c_str(), &end, 10);
-                if (it.key().empty() || *end != '\0' || n < 0 || n >= PhysicsSettings::kLayerCount)
-                    return fail(error, file, where + ": " + what);
-                layer = static_cast<int>(n);
-            }
-            if (!it.value().is_array())
-                return fail(error, file,
-                            where + ": expected a list of layers, got " + describeJson(it.value()));
-            std::uint32_t mask = 0;
-            for (std::size_t i = 0; i < it.value().size(); ++i) {
-                int partner = -1;
-                if (!readLayerRef(it.value()[i], s, partner, what))
-                    return fail(error, file, where + " entry " + std::to_string(i) + ": " + what);
-                mask |= bit(partner);
-            }
-            listed[layer] = mask;
-        }
-        // A pair collides only when neither side leaves the other out.
-        for (int a = 0; a < PhysicsSettings::kLayerCount; ++a)
-            for (int b = 0; b < PhysicsSettings::kLayerCount; ++b)
-                if (!(listed[a] & bit(b)) || !(listed[b] & bit(a))) s.collisionMasks[a] &= ~bit(b);
-    }
+    if (doc.contains("layers") && !readLayerNames(doc["layers"], s, file, error)) return false;
+    if (doc.contains("collisions") && !readCollisions(doc["collisions"], s, file, error))
+        return false;
     out = std::move(s);
     return true;
 }

@@ -42,14 +42,44 @@ void BloomEffect::blur() {
     }
 }
 
+namespace {
+// Adds the glow to the pixels [from, to) of a row: a straight line from the left cell's value
+// at the first pixel's centre towards the right cell's, stepped per pixel in 1/16 units of
+// 8.8 fixed point.
+void addSpan(Argb* out, int from, int to, const std::uint32_t* l, const std::uint32_t* r) {
+    std::int32_t v[3], step[3];
+    for (int c = 0; c < 3; ++c) {
+        const std::int32_t d = std::int32_t(r[c]) - std::int32_t(l[c]);
+        v[c] = std::int32_t(l[c]) * 16 + d;  // the value at the first pixel's centre
+        step[c] = d * 2;
+    }
+    for (int x = from; x < to; ++x) {
+        const Argb p = out[x];
+        const std::uint32_t nr = std::min<std::uint32_t>(255, argbR(p) + (v[0] >> 12));
+        const std::uint32_t ng = std::min<std::uint32_t>(255, argbG(p) + (v[1] >> 12));
+        const std::uint32_t nb = std::min<std::uint32_t>(255, argbB(p) + (v[2] >> 12));
+        out[x] = (p & 0xFF000000u) | (nr << 16) | (ng << 8) | nb;
+        for (int c = 0; c < 3; ++c) v[c] += step[c];
+    }
+}
+}  // namespace
+
 void BloomEffect::apply(Argb* frame, int width, int height, int pitch, const BloomVolume& s) {
     if (!(s.intensity > 0) || width <= 0 || height <= 0) return;
+    if (!brightPass(frame, width, height, pitch, s.threshold)) return;
+    blur();
+    toFixedPoint(s);
+    addBack(frame, width, height, pitch);
+}
+
+bool BloomEffect::brightPass(const Argb* frame, int width, int height, int pitch,
+                             float thresholdLevel) {
     cw_ = (width + kFactor - 1) / kFactor;
     ch_ = (height + kFactor - 1) / kFactor;
     cells_.assign(std::size_t(cw_) * ch_ * 3, 0.0f);
 
-    // Bright pass and reduction: every other pixel of a cell, on both axes.
-    const int threshold = std::clamp(static_cast<int>(std::lround(s.threshold * 255)), 0, 255);
+    // Every other pixel of a cell, on both axes.
+    const int threshold = std::clamp(static_cast<int>(std::lround(thresholdLevel * 255)), 0, 255);
     bool anyBright = false;
     for (int cy = 0; cy < ch_; ++cy) {
         for (int cx = 0; cx < cw_; ++cx) {
@@ -76,10 +106,10 @@ void BloomEffect::apply(Argb* frame, int width, int height, int pitch, const Blo
             }
         }
     }
-    if (!anyBright) return;
-    blur();
+    return anyBright;
+}
 
-    // The glow per cell as 8.8 fixed point, scaled by intensity and tint.
+void BloomEffect::toFixedPoint(const BloomVolume& s) {
     const float scale[3] = {s.intensity * std::max(0.0f, s.tint.r),
                             s.intensity * std::max(0.0f, s.tint.g),
                             s.intensity * std::max(0.0f, s.tint.b)};
@@ -88,27 +118,11 @@ void BloomEffect::apply(Argb* frame, int width, int height, int pitch, const Blo
         const float v = cells_[i] * scale[i % 3];
         added_[i] = v < 1.0f / 256 ? 0u : static_cast<std::uint32_t>(std::min(v, 1024.0f) * 256);
     }
+}
 
-    // Add back with bilinear filtering between cell centres. Along a row the glow between two
-    // centres is a straight line, stepped per pixel in 1/16 units of 8.8 fixed point.
-    row_.resize(std::size_t(cw_) * 3);
-    auto addSpan = [](Argb* out, int from, int to, const std::uint32_t* l, const std::uint32_t* r) {
-        std::int32_t v[3], step[3];
-        for (int c = 0; c < 3; ++c) {
-            const std::int32_t d = std::int32_t(r[c]) - std::int32_t(l[c]);
-            v[c] = std::int32_t(l[c]) * 16 + d;  // the value at the first pixel's centre
-            step[c] = d * 2;
-        }
-        for (int x = from; x < to; ++x) {
-            const Argb p = out[x];
-            const std::uint32_t nr = std::min<std::uint32_t>(255, argbR(p) + (v[0] >> 12));
-            const std::uint32_t ng = std::min<std::uint32_t>(255, argbG(p) + (v[1] >> 12));
-            const std::uint32_t nb = std::min<std::uint32_t>(255, argbB(p) + (v[2] >> 12));
-            out[x] = (p & 0xFF000000u) | (nr << 16) | (ng << 8) | nb;
-            for (int c = 0; c < 3; ++c) v[c] += step[c];
-        }
-    };
+void BloomEffect::addBack(Argb* frame, int width, int height, int pitch) {
     constexpr int kHalf = kFactor / 2;
+    row_.resize(std::size_t(cw_) * 3);
     for (int y = 0; y < height; ++y) {
         const float fy = std::clamp((y + 0.5f) / kFactor - 0.5f, 0.0f, float(ch_ - 1));
         const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, ch_ - 1);

@@ -31,7 +31,14 @@ class BloomEffect {
     void apply(Argb* frame, int width, int height, int pitch, const BloomVolume& settings);
 
   private:
+    // The steps of apply, in order. The bright pass reduces the frame to cells_, keeping what
+    // is over the threshold (false when nothing is); the glow per cell goes into added_ as
+    // 8.8 fixed point scaled by intensity and tint; adding back filters it bilinearly between
+    // cell centres.
+    bool brightPass(const Argb* frame, int width, int height, int pitch, float threshold);
     void blur();
+    void toFixedPoint(const BloomVolume& settings);
+    void addBack(Argb* frame, int width, int height, int pitch);
     int cw_ = 0, ch_ = 0;
     std::vector<float> cells_;          // 3 floats per cell
     std::vector<float> line_;           // one padded line of the blur

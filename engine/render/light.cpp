@@ -83,56 +83,72 @@ void LightingPass::apply(Argb* frame, int pitch, const CameraView& view,
                          const std::vector<Light2D*>& lights,
                          const std::vector<SceneLight*>& sceneLights) {
     if ((lights.empty() && sceneLights.empty()) || !view.valid()) return;
+    const Rgb fill = sceneFill(sceneLights);
+    const Rgb ambient = gatherLights(view, lights);
+    if (points_.empty()) {
+        applyUniform(frame, pitch, view.viewport, ambient, fill);
+    } else {
+        computeBlocks(view, ambient, fill);
+        applyBlocks(frame, pitch, view.viewport);
+    }
+}
 
-    float fill[3] = {1, 1, 1};
+LightingPass::Rgb LightingPass::sceneFill(const std::vector<SceneLight*>& sceneLights) {
+    Rgb fill = {1, 1, 1};
     for (const SceneLight* s : sceneLights) {
         fill[0] *= s->color.r * s->intensity;
         fill[1] *= s->color.g * s->intensity;
         fill[2] *= s->color.b * s->intensity;
     }
-    float ambient[3] = {1, 1, 1};
+    return fill;
+}
+
+LightingPass::Rgb LightingPass::gatherLights(const CameraView& view,
+                                             const std::vector<Light2D*>& lights) {
     points_.clear();
-    if (!lights.empty()) {
-        ambient[0] = ambient[1] = ambient[2] = 0;
-        const Vec2 lo = view.worldMin(), hi = view.worldMax();
-        for (const Light2D* l : lights) {
-            if (l->type == Light2D::Type::Global) {
-                ambient[0] += l->color.r * l->intensity;
-                ambient[1] += l->color.g * l->intensity;
-                ambient[2] += l->color.b * l->intensity;
-                continue;
-            }
-            const Vec2 p = l->transform().position().xy();
-            const float r = l->radius;
-            if (r > 0 && l->intensity > 0 && p.x + r > lo.x && p.x - r < hi.x && p.y + r > lo.y &&
-                p.y - r < hi.y)
-                points_.push_back({p, std::max(0.0f, l->innerRadius), r, l->color.r * l->intensity,
-                                   l->color.g * l->intensity, l->color.b * l->intensity});
+    if (lights.empty()) return {1, 1, 1};
+    Rgb ambient = {0, 0, 0};
+    const Vec2 lo = view.worldMin(), hi = view.worldMax();
+    for (const Light2D* l : lights) {
+        if (l->type == Light2D::Type::Global) {
+            ambient[0] += l->color.r * l->intensity;
+            ambient[1] += l->color.g * l->intensity;
+            ambient[2] += l->color.b * l->intensity;
+            continue;
+        }
+        const Vec2 p = l->transform().position().xy();
+        const float r = l->radius;
+        if (r > 0 && l->intensity > 0 && p.x + r > lo.x && p.x - r < hi.x && p.y + r > lo.y &&
+            p.y - r < hi.y)
+            points_.push_back({p, std::max(0.0f, l->innerRadius), r, l->color.r * l->intensity,
+                               l->color.g * l->intensity, l->color.b * l->intensity});
+    }
+    return ambient;
+}
+
+void LightingPass::applyUniform(Argb* frame, int pitch, const PixelRect& vp, Rgb ambient,
+                                Rgb fill) {
+    // One factor for the whole view: a table per channel.
+    const unsigned f[3] = {fixedFactor(ambient[0] * fill[0]), fixedFactor(ambient[1] * fill[1]),
+                           fixedFactor(ambient[2] * fill[2])};
+    if (f[0] == kOne && f[1] == kOne && f[2] == kOne) return;
+    std::uint8_t table[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (unsigned v = 0; v < 256; ++v)
+            table[c][v] = static_cast<std::uint8_t>(std::min(255u, (v * f[c] + 128) >> 8));
+    for (int y = vp.y; y < vp.y + vp.h; ++y) {
+        Argb* row = frame + std::size_t(y) * pitch;
+        for (int x = vp.x; x < vp.x + vp.w; ++x) {
+            const Argb p = row[x];
+            row[x] = (p & 0xFF000000u) | (Argb(table[0][argbR(p)]) << 16) |
+                     (Argb(table[1][argbG(p)]) << 8) | Argb(table[2][argbB(p)]);
         }
     }
+}
 
+void LightingPass::computeBlocks(const CameraView& view, Rgb ambient, Rgb fill) {
+    // One factor per block of 4×4 pixels, taken at the block's centre.
     const PixelRect vp = view.viewport;
-    if (points_.empty()) {
-        // One factor for the whole view: a table per channel.
-        const unsigned f[3] = {fixedFactor(ambient[0] * fill[0]), fixedFactor(ambient[1] * fill[1]),
-                               fixedFactor(ambient[2] * fill[2])};
-        if (f[0] == kOne && f[1] == kOne && f[2] == kOne) return;
-        std::uint8_t table[3][256];
-        for (int c = 0; c < 3; ++c)
-            for (unsigned v = 0; v < 256; ++v)
-                table[c][v] = static_cast<std::uint8_t>(std::min(255u, (v * f[c] + 128) >> 8));
-        for (int y = vp.y; y < vp.y + vp.h; ++y) {
-            Argb* row = frame + std::size_t(y) * pitch;
-            for (int x = vp.x; x < vp.x + vp.w; ++x) {
-                const Argb p = row[x];
-                row[x] = (p & 0xFF000000u) | (Argb(table[0][argbR(p)]) << 16) |
-                         (Argb(table[1][argbG(p)]) << 8) | Argb(table[2][argbB(p)]);
-            }
-        }
-        return;
-    }
-
-    // Point lights: one factor per block of 4×4 pixels, taken at the block's centre.
     const int bw = (vp.w + kBlock - 1) / kBlock, bh = (vp.h + kBlock - 1) / kBlock;
     blocks_.resize(std::size_t(bw) * bh * 3);
     for (int by = 0; by < bh; ++by) {
@@ -153,6 +169,10 @@ void LightingPass::apply(Argb* frame, int pitch, const CameraView& view,
             for (int c = 0; c < 3; ++c) out[c] = fixedFactor(sum[c] * fill[c]);
         }
     }
+}
+
+void LightingPass::applyBlocks(Argb* frame, int pitch, const PixelRect& vp) const {
+    const int bw = (vp.w + kBlock - 1) / kBlock;
     for (int y = 0; y < vp.h; ++y) {
         Argb* row = frame + std::size_t(vp.y + y) * pitch + vp.x;
         const std::uint16_t* f = &blocks_[std::size_t(y / kBlock) * bw * 3];

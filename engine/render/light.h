@@ -16,6 +16,7 @@
 // 1080p). Lights act on every camera's picture; the interface overlay is never lit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -67,6 +68,18 @@ class LightingPass {
         Vec2 position;
         float inner, outer, r, g, b;  // colour already times intensity
     };
+    using Rgb = std::array<float, 3>;
+
+    // The steps of apply: the scene light's fill; the global lights' sum (1 without any 2D
+    // light) while the point lights that reach the view go into points_; then either one
+    // factor for the whole viewport or one per block of pixels.
+    static Rgb sceneFill(const std::vector<SceneLight*>& sceneLights);
+    Rgb gatherLights(const CameraView& view, const std::vector<Light2D*>& lights);
+    static void applyUniform(Argb* frame, int pitch, const PixelRect& viewport, Rgb ambient,
+                             Rgb fill);
+    void computeBlocks(const CameraView& view, Rgb ambient, Rgb fill);
+    void applyBlocks(Argb* frame, int pitch, const PixelRect& viewport) const;
+
     std::vector<std::uint16_t> blocks_;  // 8.8 fixed-point factors, 3 per block
     std::vector<Point> points_;
 };

@@ -278,8 +278,5 @@ void Component::stopAllTasks() {
 void Component::invoke(std::string_view operation, float delaySeconds) {
     runtime().invoke(this, operation, delaySeconds);
 }
-void Component::cancelInvokes() {
-    runtime().cancelInvokes(this);
-}
 
 }  // namespace engine

@@ -216,8 +216,6 @@ class Component {
     void stopAllTasks();
     /// Calls the operation of that name on this component after a delay of scaled time.
     void invoke(std::string_view operation, float delaySeconds);
-    /// Cancels every delayed call of this component.
-    void cancelInvokes();
 
     // Life-cycle hooks.
     /// Once, when the object is first active (scene load in file order, or first activation).

@@ -30,11 +30,6 @@ const TypeInfo* Registry::find(std::string_view name) const {
     auto it = types_.find(name);
     return it == types_.end() ? nullptr : it->second.get();
 }
-std::vector<const TypeInfo*> Registry::all() const {
-    std::vector<const TypeInfo*> out;
-    for (auto& [n, t] : types_) out.push_back(t.get());
-    return out;
-}
 std::unique_ptr<Component> Registry::create(std::string_view name) const {
     const TypeInfo* t = find(name);
     return t ? t->create() : nullptr;

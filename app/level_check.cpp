@@ -12,6 +12,7 @@
 #include "Exit.h"
 #include "GameController.h"
 #include "LevelExtent.h"
+#include "RatioTable.h"
 #include "UIDragClamp.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -31,7 +32,6 @@ namespace {
 using engine::GameObject;
 using engine::Json;
 
-constexpr int kRatios[] = {16, 8, 4, 2, 1};
 // Frames a scene runs after loading, so the errors of its first hooks show.
 constexpr int kCheckFrames = 3;
 constexpr double kFrame = 1.0 / 60.0;
@@ -61,7 +61,7 @@ constexpr RequiredReference kRequired[] = {
 constexpr const char* kWithIndicator[] = {"Key", "SilverKey", "LevelCollection"};
 
 bool isRatio(int r) {
-    for (int k : kRatios)
+    for (int k : ResolutionRatios::values)
         if (k == r) return true;
     return false;
 }
@@ -241,7 +241,7 @@ void checkElements(engine::Scene& scene, SceneReport& report) {
                     if (f.typeName.rfind("ratio table of ", 0) != 0 || !f.write) continue;
                     variant |= f.typeName == kSpriteTable;
                     const Json table = f.write(*comp);
-                    for (int r : kRatios) {
+                    for (int r : ResolutionRatios::values) {
                         const std::string key = std::to_string(r);
                         if (!table.contains(key) || table[key].is_null())
                             report.object(o, type->name + "." + f.name + "[" + key + "] is empty");

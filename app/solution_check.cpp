@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "RatioTable.h"
 #include "app/content_root.h"
 #include "app/game.h"
 #include "app/replay.h"
@@ -290,7 +291,7 @@ bool findLevel(const Options& options, LevelUnderCheck& out, std::string& error)
 // "16x, 4x": the ratios open in the save the level is played from.
 std::string openRatios(const std::set<int>& unlocked) {
     std::string ratios;
-    for (int r : {16, 8, 4, 2, 1})
+    for (int r : ResolutionRatios::values)
         if (r == 16 || unlocked.count(r))
             ratios += (ratios.empty() ? "" : ", ") + std::to_string(r) + "x";
     return ratios;

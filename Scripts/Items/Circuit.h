@@ -9,6 +9,7 @@
 #include <map>
 
 #include "GameData.h"
+#include "RatioTable.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/registry.h"
@@ -20,7 +21,7 @@ class Tilemap;
 class MechanicalGate;
 
 /// A tilemap per ratio: created holding the keys 16, 8, 4, 2 and 1, each with no tilemap.
-using TilemapTable = engine::RatioTable<engine::Tilemap*>;
+using TilemapTable = RatioTable<engine::Tilemap*>;
 
 class Circuit : public engine::Component {
   public:

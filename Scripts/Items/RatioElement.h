@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GameData.h"
+#include "RatioTable.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/registry.h"
@@ -27,7 +28,7 @@ class SpriteRenderer;
 class Player;
 
 /// A look per ratio: created holding the keys 16, 8, 4, 2 and 1, each showing nothing.
-using SpriteTable = engine::RatioTable<std::shared_ptr<engine::Sprite>>;
+using SpriteTable = RatioTable<std::shared_ptr<engine::Sprite>>;
 
 class RatioElement : public engine::Component {
   public:

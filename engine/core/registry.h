@@ -332,41 +332,53 @@ struct FieldCodec<std::vector<T>> {
     }
 };
 
-/// A table from resolution ratio to a value, created holding the keys 16, 8, 4, 2 and 1.
-template <class T>
-struct RatioTable : std::map<int, T> {
-    RatioTable() {
-        for (int r : {16, 8, 4, 2, 1}) this->emplace(r, T{});
+/// A table from an integer key to a value, created holding every key the game lists in
+/// `Keys`: `Keys::values`, a list of ints in the order they are read, and `Keys::what`, what
+/// one key is ("ratio"), for messages. Files may set any of the keys, and only integer keys.
+template <class T, class Keys>
+struct KeyedTable : std::map<int, T> {
+    KeyedTable() {
+        for (int key : Keys::values) this->emplace(key, T{});
     }
 };
-template <class T>
-struct FieldCodec<RatioTable<T>> {
-    static std::string nameStr() { return std::string("ratio table of ") + FieldCodec<T>::name(); }
+template <class T, class Keys>
+struct FieldCodec<KeyedTable<T, Keys>> {
+    static std::string nameStr() {
+        return std::string(Keys::what) + " table of " + FieldCodec<T>::name();
+    }
     static const char* name() {
         static const std::string n = nameStr();
         return n.c_str();
     }
-    static bool read(const Json& j, RatioTable<T>& out, FieldContext& ctx) {
+    static std::string keyExamples() {
+        std::string examples;
+        for (int key : Keys::values) {
+            if (examples.size() > 8) return examples + ", ...";
+            examples += (examples.empty() ? "\"" : ", \"") + std::to_string(key) + "\"";
+        }
+        return examples;
+    }
+    static bool read(const Json& j, KeyedTable<T, Keys>& out, FieldContext& ctx) {
         if (!j.is_object()) {
-            ctx.error =
-                "expected an object of ratio keys (\"16\", \"8\", ...), got " + describeJson(j);
+            ctx.error = std::string("expected an object of ") + Keys::what + " keys (" +
+                        keyExamples() + "), got " + describeJson(j);
             return false;
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
             char* end = nullptr;
             long key = std::strtol(it.key().c_str(), &end, 10);
             if (it.key().empty() || *end != '\0') {
-                ctx.error = "key \"" + it.key() + "\" is not a ratio";
+                ctx.error = "key \"" + it.key() + "\" is not a " + Keys::what;
                 return false;
             }
             if (!FieldCodec<T>::read(it.value(), out[static_cast<int>(key)], ctx)) {
-                ctx.error = "ratio " + it.key() + ": " + ctx.error;
+                ctx.error = std::string(Keys::what) + " " + it.key() + ": " + ctx.error;
                 return false;
             }
         }
         return true;
     }
-    static Json write(const RatioTable<T>& v) {
+    static Json write(const KeyedTable<T, Keys>& v) {
         Json o = Json::object();
         for (auto& [k, e] : v) o[std::to_string(k)] = FieldCodec<T>::write(e);
         return o;

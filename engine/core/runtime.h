@@ -167,17 +167,24 @@ class Runtime {
     /// Cancels the delayed calls of a component.
     void cancelInvokes(const Component* target);
 
-    // ---- used by the scene graph and the loader -------------------------------------------
+  private:
+    // The scene graph's own bookkeeping: objects, components, the scene manager and the
+    // loader keep the graph and its hooks consistent through these; the game never calls them.
+    friend class Component;
+    friend class GameObject;
+    friend class SceneManager;
+    friend class SceneLoader;
     /// Runs onCreated/onEnable for a freshly built subtree that is active (file order).
     void awaken(GameObject& object);
     /// Runs the destruction hooks of a subtree and detaches it.
     void teardown(GameObject& object);
+    /// Gives a new object its id and makes it findable by it.
     std::uint64_t registerObject(GameObject* o);
     /// Marks the graph changed (see graphVersion).
     void noteGraphChanged() { ++graphVersion_; }
+    /// Forgets the id of an object whose memory goes.
     void unregisterObject(std::uint64_t id) { live_.erase(id); }
 
-  private:
     void firstFrameHooks();
     void collectBehaviours();
     void physicsPhase();
@@ -217,8 +224,6 @@ class Runtime {
     std::uint64_t lastObjectId_ = 0;
     std::unordered_map<std::uint64_t, GameObject*> live_;
     Runtime* previous_ = nullptr;
-    friend class Component;
-    friend class GameObject;
 };
 
 }  // namespace engine

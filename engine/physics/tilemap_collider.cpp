@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/tile_solid_source.h"
 #include "engine/physics/tile_outline.h"
-#include "engine/physics/tile_solid_source.h"
 
 namespace engine {
 

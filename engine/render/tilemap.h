@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/physics/tile_solid_source.h"
+#include "engine/core/tile_solid_source.h"
 #include "engine/render/renderable.h"
 #include "engine/render/texture.h"
 

@@ -230,17 +230,22 @@ TEST(Lifecycle, SceneErrorsNameFileObjectComponentAndField) {
 }
 
 namespace {
+// The keys of a table are the game's to choose; the engine knows no list of its own.
+struct Lanes {
+    static constexpr int values[] = {3, 1, 2};
+    static constexpr const char* what = "lane";
+};
 struct RefHolder : Component {
     GameObject* target = nullptr;
     Counter* counter = nullptr;
     std::vector<GameObject*> many;
-    RatioTable<int> table;
+    KeyedTable<int, Lanes> table;
 };
 Registration<RefHolder> refReg("TestRefHolder", "holds references", [](auto& t) {
     t.field("target", &RefHolder::target, "an object");
     t.field("counter", &RefHolder::counter, "a counter");
     t.field("many", &RefHolder::many, "objects");
-    t.field("table", &RefHolder::table, "per ratio");
+    t.field("table", &RefHolder::table, "per lane");
 });
 }  // namespace
 
@@ -249,15 +254,17 @@ TEST(Lifecycle, ReferencesResolveByPathRelativePathAndId) {
     content.write("scenes/Refs.json", R"({"objects":[
         {"name":"A","children":[{"name":"B","id":"bee","components":[{"type":"TestCounter","label":"b"}]}]},
         {"name":"Holder","components":[{"type":"TestRefHolder","target":"/A/B","counter":"@bee",
-           "many":["./Kid","../A",null],"table":{"8":3}}],
+           "many":["./Kid","../A",null],"table":{"1":3}}],
          "children":[{"name":"Kid"}]}]})");
     content.write("scenes/Broken.json", R"({"objects":[
         {"name":"Holder","components":[{"type":"TestRefHolder","target":"/A/Missing"}]},
         {"name":"A"}]})");
     content.write("scenes/Wrong.json", R"({"objects":[
         {"name":"Holder","components":[{"type":"TestRefHolder","counter":"/A"}]},{"name":"A"}]})");
+    content.write("scenes/BadKey.json", R"({"objects":[
+        {"name":"Holder","components":[{"type":"TestRefHolder","table":{"one":3}}]}]})");
     TestRuntime t(content.path());
-    t.rt.scenes().setBuildList({"Refs", "Broken", "Wrong"});
+    t.rt.scenes().setBuildList({"Refs", "Broken", "Wrong", "BadKey"});
     ASSERT_NE(t.rt.scenes().loadNow("Refs"), nullptr);
     auto* h = t.rt.find("Holder")->getComponent<RefHolder>();
     EXPECT_EQ(h->target, t.rt.find("A/B"));
@@ -266,9 +273,9 @@ TEST(Lifecycle, ReferencesResolveByPathRelativePathAndId) {
     EXPECT_EQ(h->many[0], t.rt.find("Holder/Kid"));
     EXPECT_EQ(h->many[1], t.rt.find("A"));
     EXPECT_EQ(h->many[2], nullptr);
-    EXPECT_EQ(h->table.size(), 5u);  // the five ratios are always there
-    EXPECT_EQ(h->table[8], 3);
-    EXPECT_EQ(h->table[16], 0);
+    EXPECT_EQ(h->table.size(), 3u);  // every key the game lists is always there
+    EXPECT_EQ(h->table[1], 3);
+    EXPECT_EQ(h->table[3], 0);
 
     LogCapture log;
     EXPECT_EQ(t.rt.scenes().loadNow("Broken"), nullptr);
@@ -277,6 +284,8 @@ TEST(Lifecycle, ReferencesResolveByPathRelativePathAndId) {
                      "field \"target\": reference \"/A/Missing\" does not match any object"));
     EXPECT_EQ(t.rt.scenes().loadNow("Wrong"), nullptr);
     EXPECT_TRUE(log.contains("has no component of the expected kind"));
+    EXPECT_EQ(t.rt.scenes().loadNow("BadKey"), nullptr);
+    EXPECT_TRUE(log.contains("field \"table\": key \"one\" is not a lane"));
     EXPECT_EQ(t.rt.scenes().activeScene()->name(), "Refs");  // failed loads keep the scene
 }
 
@@ -349,3 +358,38 @@ TEST(Lifecycle, EveryChangeOfTheGraphReachesTheNextFrame) {
     b->gameObject().addComponent<Counter>()->label = "b2";
     EXPECT_EQ(framed(), (V{"b", "b2", "c"}));
 }
+
+// The graph's bookkeeping is the engine's own: code outside it (the game's components) cannot
+// wake, tear down, register or bury objects behind the runtime's back. The same kind of test
+// passes for the public calls, so it is the access that fails, not the expression.
+template <class R>
+concept Wakes = requires(R& r, GameObject& o) {
+    r.awaken(o);
+};
+template <class R>
+concept TearsDown = requires(R& r, GameObject& o) {
+    r.teardown(o);
+};
+template <class R>
+concept Registers = requires(R& r, GameObject* o) {
+    r.registerObject(o);
+};
+template <class R>
+concept Unregisters = requires(R& r) {
+    r.unregisterObject(1u);
+};
+template <class R>
+concept MarksTheGraph = requires(R& r) {
+    r.noteGraphChanged();
+};
+template <class R>
+concept Buries = requires(R& r, std::unique_ptr<GameObject> o) {
+    r.bury(std::move(o));
+};
+template <class R>
+concept Destroys = requires(R& r, GameObject* o) {
+    r.destroy(o);
+};
+static_assert(!Wakes<Runtime> && !TearsDown<Runtime> && !Registers<Runtime> &&
+              !Unregisters<Runtime> && !MarksTheGraph<Runtime> && !Buries<Runtime>);
+static_assert(Destroys<Runtime>);

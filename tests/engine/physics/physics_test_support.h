@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/tile_solid_source.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/circle_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/polygon_collider.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/physics/tile_solid_source.h"
 #include "engine/physics/tilemap_collider.h"
 #include "support/test_runtime.h"
 

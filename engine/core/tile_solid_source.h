@@ -1,6 +1,7 @@
 // What a tilemap collider needs of a tilemap: a grid of cells, which of them are solid, and
 // where the grid sits in its object's local space. A tilemap component implements it; the
-// TilemapCollider2D on the same object reads it and rebuilds when the revision changes.
+// TilemapCollider2D on the same object reads it and rebuilds when the revision changes. It
+// lives in core, below both, so that render and physics stay unaware of each other.
 #pragma once
 
 #include <cstdint>

@@ -139,9 +139,12 @@ void GameRig::markPhases() {
 
 void GameRig::frame() {
     hooksEnd_ = lateStart_ = drawStart_ = drawEnd_ = 0;
+    auto* audio = rt_->service<engine::AudioService>();
+    const double mixedBefore = audio ? audio->device().mixingSeconds() : 0;
     const double start = now();
     rt_->runFrame(1.0 / 60.0);
     const double end = now();
+    phases_.audio = audio ? audio->device().mixingSeconds() - mixedBefore : 0;
     phases_.total = end - start;
     phases_.tasks = hooksEnd_ > 0 && lateStart_ > hooksEnd_ ? lateStart_ - hooksEnd_ : 0;
     phases_.late = drawStart_ > lateStart_ ? drawStart_ - lateStart_ : 0;

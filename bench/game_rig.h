@@ -55,6 +55,7 @@ struct FramePhases {
     double tasks = 0;  // timed tasks and delayed calls (phase 6); needs markPhases()
     double late = 0;   // late-frame services: animation, audio, follow cameras
     double draw = 0;   // drawing (0 without a renderer)
+    double audio = 0;  // mixing the sound, part of `late` (a window's sound thread does it)
 };
 
 struct RigOptions {

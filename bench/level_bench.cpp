@@ -1,17 +1,18 @@
 // The measured budgets of the shipped levels: every scene of the build list named "Level" and a
 // number is measured, so a new level needs no change here. For each level:
 //   - a frame of steady play (the player running and jumping) headless at 1920x1080 with
-//     drawing, and without the renderer (logic and physics alone), and a drawn frame during a
+//     drawing, and without the renderer (logic and physics alone; the mixing of the sound, which
+//     a window leaves to the sound thread, is its own figure), and a drawn frame during a
 //     ratio cross-fade;
 //   - one ratio change (the SetResolutionRatio call: every listener's handler) and one step of
 //     the cross-fades it starts (the timed tasks of a frame in which the fades step);
 //   - the level load, in a fresh game (nothing cached) and again in the same game;
 //   - the time from starting the executable to its first drawn frame, and its peak memory;
 //   - heap allocations per frame, with where the remaining ones come from.
-// Then the scaling series: the first level's map tiled to 4, 16, 64 and 256 times its area,
-// whose frame cost must stay flat at every step and whose load time must grow linearly. The budgets
-// are printed as PASS or MISS after the benchmarks. Pin to one core for stable figures: taskset -c
-// 2 level_bench.
+// Then the scaling series: the bench's small level (bench/scaling) tiled to 4, 16, 64 and 256
+// times its area, whose frame cost must stay flat at every step and whose load time must grow
+// linearly. The budgets are printed as PASS or MISS after the benchmarks. Pin to one core for
+// stable figures: taskset -c 2 level_bench.
 //
 // Flags of our own (the rest go to Google Benchmark): --levels A,B (only these levels),
 // --reps N (repetitions of each benchmark, default 3), --no-scaling, --no-sites.
@@ -50,6 +51,7 @@ using bench::GameRig;
 // ---- budgets ------------------------------------------------------------------------------
 constexpr double kFrameBudgetMs = 16.7 * 0.25;  // a drawn frame: a quarter of 60 fps
 constexpr double kLogicBudgetMs = 16.7 * 0.01;  // logic and physics: 1% of the frame
+constexpr double kAudioBudgetMs = 16.7 * 0.01;  // mixing a frame's sound: 1% of the frame
 constexpr double kRatioChangeBudgetMs = 0.5;    // one SetResolutionRatio call
 constexpr double kLoadBudgetMs = 50;            // one level load
 constexpr double kFirstFrameBudgetMs = 300;     // start of the program to its first frame
@@ -190,9 +192,10 @@ void frameBenchmark(benchmark::State& state, const std::string& level, bool draw
                     const std::string& prefix, const fs::path& content) {
     GameRig* rig = warmGame(state, level, draw, content);
     if (!rig) return;
-    std::vector<double> totals, logic;
+    std::vector<double> totals, logic, audio;
     totals.reserve(kMeasuredFrames);
     logic.reserve(kMeasuredFrames);
+    audio.reserve(kMeasuredFrames);
     std::int64_t allocations = 0;
     const int restartsBefore = g_warm.restarts;
     for (auto _ : state) {
@@ -200,8 +203,11 @@ void frameBenchmark(benchmark::State& state, const std::string& level, bool draw
         if (!steadyFrame(g_warm)) continue;
         allocations += bench::allocationCount() - a0;
         const bench::FramePhases& p = rig->phases();
-        totals.push_back(p.total);
-        logic.push_back(p.total - p.draw);
+        // Without drawing, the figure is the game thread's logic and physics: the mixing,
+        // which a window leaves to the sound device's thread, is a figure of its own.
+        totals.push_back(draw ? p.total : p.total - p.audio);
+        logic.push_back(p.total - p.draw - p.audio);
+        audio.push_back(p.audio);
     }
     state.counters["restarts"] = g_warm.restarts - restartsBefore;
     if (totals.empty()) {
@@ -213,7 +219,9 @@ void frameBenchmark(benchmark::State& state, const std::string& level, bool draw
     record(k + "_ms", ms(median(totals)));
     record(k + "_logic_ms", ms(median(logic)));
     record(k + "_allocs", allocs);
+    record(k + "_audio_ms", ms(median(audio)));
     state.counters["median_ms"] = ms(median(totals));
+    state.counters["audio_ms"] = ms(median(audio));
     state.counters["logic_ms"] = ms(median(logic));
     state.counters["allocs_per_frame"] = allocs;
     if (auto* r = rig->renderer()) {
@@ -606,23 +614,23 @@ void summary(const std::vector<std::string>& levels, const std::vector<std::stri
         rows.push_back(
             {l, fmt(1000.0 / drawMs, "%.0f"), fmt(1000.0 / logicMs, "%.0f"), fmt(drawMs, "%.2f"),
              fmt(best(l + "/fade_draw_ms"), "%.2f"), fmt(best(l + "/logic_ms")),
-             fmt(best(l + "/ratio_change_ms")), fmt(best(l + "/fade_step_ms"), "%.4f"),
-             fmt(best(l + "/load_ms"), "%.1f"), fmt(best(l + "/load_warm_ms"), "%.1f"),
-             fmt(best(l + "/load_fresh_ms"), "%.0f"), fmt(best(l + "/first_frame_ms"), "%.0f"),
-             fmt(worst(l + "/peak_mb"), "%.0f"),
+             fmt(best(l + "/logic_audio_ms")), fmt(best(l + "/ratio_change_ms")),
+             fmt(best(l + "/fade_step_ms"), "%.4f"), fmt(best(l + "/load_ms"), "%.1f"),
+             fmt(best(l + "/load_warm_ms"), "%.1f"), fmt(best(l + "/load_fresh_ms"), "%.0f"),
+             fmt(best(l + "/first_frame_ms"), "%.0f"), fmt(worst(l + "/peak_mb"), "%.0f"),
              fmt(best(l + "/draw_allocs"), "%.2f") + " / " +
                  fmt(best(l + "/logic_allocs"), "%.2f") + " / " +
                  fmt(best(l + "/fade_allocs"), "%.2f")});
     }
     printTable({"level", "fps 1080p", "fps no draw", "frame ms", "fading frame ms", "logic ms",
-                "ratio change ms", "fade step ms", "load ms", "restart ms", "fresh load ms",
-                "first frame ms", "peak MB", "allocs/frame draw/logic/fade"},
+                "audio ms", "ratio change ms", "fade step ms", "load ms", "restart ms",
+                "fresh load ms", "first frame ms", "peak MB", "allocs/frame draw/logic/fade"},
                rows);
     std::printf("\n  game start (first scene of the build list) to its first drawn frame: %s ms\n",
                 fmt(best("game/first_frame_ms"), "%.0f").c_str());
 
     if (!tilings.empty()) {
-        std::printf("\n== Scaling: %s's map tiled ==\n\n", scaledFrom.c_str());
+        std::printf("\n== Scaling: %s tiled ==\n\n", scaledFrom.c_str());
         std::vector<std::vector<std::string>> srows;
         const std::string base = bench::ScaledContent::sceneName(tilings.front());
         for (int n : tilings) {
@@ -650,6 +658,7 @@ void summary(const std::vector<std::string>& levels, const std::vector<std::stri
     verdict(worstOf("frame at 1920x1080 (logic, physics, drawing)", levels, "any_draw_ms",
                     kFrameBudgetMs, "ms"));
     verdict(worstOf("logic and physics of a frame", levels, "logic_ms", kLogicBudgetMs, "ms"));
+    verdict(worstOf("mixing the sound of a frame", levels, "logic_audio_ms", kAudioBudgetMs, "ms"));
     verdict(worstOf("one ratio change", playable, "ratio_change_ms", kRatioChangeBudgetMs, "ms"));
     verdict(worstOf("one level load (its frame, in the running game)", levels, "load_ms",
                     kLoadBudgetMs, "ms"));
@@ -793,19 +802,19 @@ int main(int argc, char** argv) {
         ->Iterations(kChildRuns)
         ->UseManualTime();
 
-    // The scaling series, from the first level that has a Tiled map.
+    // The scaling series, from the bench's own small level.
     std::unique_ptr<bench::ScaledContent> scaled;
     std::vector<int> tilings;
     std::string scaledFrom;
     if (scaling) {
-        for (const std::string& l : levels) {
-            std::string error;
-            scaled = bench::ScaledContent::make(bench::shippedContent(), l, kTilings, error);
-            if (scaled) {
-                scaledFrom = l;
-                break;
-            }
-        }
+        std::string error;
+        scaled =
+            bench::ScaledContent::make(bench::shippedContent(), bench::ScaledContent::baseScene(),
+                                       bench::ScaledContent::baseMap(), kTilings, error);
+        if (!scaled)
+            std::fprintf(stderr, "level_bench: no scaling series: %s\n", error.c_str());
+        else
+            scaledFrom = bench::ScaledContent::baseMap().filename().string();
         if (scaled) {
             tilings = kTilings;
             const fs::path root = scaled->root();

@@ -26,9 +26,11 @@ bool readJson(const fs::path& file, Json& out, std::string& error) {
     return true;
 }
 
+// Maps are written without indentation: a 256-fold map written one number a line would pass
+// the size a content file may have.
 bool writeJson(const fs::path& file, const Json& doc, std::string& error) {
     std::ofstream out(file);
-    out << doc.dump(1);
+    out << doc.dump();
     if (!out) error = file.string() + ": cannot write";
     return bool(out);
 }
@@ -129,23 +131,29 @@ std::string ScaledContent::sceneName(int tiling) {
     return "Scaled" + std::to_string(tiling * tiling) + "x";
 }
 
+fs::path ScaledContent::baseScene() {
+    return fs::path(RESOLUTE_SOURCE_DIR) / "bench" / "scaling" / "scaling.json";
+}
+
+fs::path ScaledContent::baseMap() {
+    return fs::path(RESOLUTE_SOURCE_DIR) / "bench" / "scaling" / "scaling.tmj";
+}
+
 std::unique_ptr<ScaledContent> ScaledContent::make(const fs::path& content,
-                                                   const std::string& level,
+                                                   const fs::path& scenePath,
+                                                   const fs::path& mapFile,
                                                    const std::vector<int>& tilings,
                                                    std::string& error) {
     std::unique_ptr<ScaledContent> out(new ScaledContent());
     const fs::path root = out->root();
     Json scene, build, map;
-    if (!readJson(content / "scenes" / (level + ".json"), scene, error)) return nullptr;
-    if (!scene.contains("map") || !scene["map"].is_string()) {
-        error = "scenes/" + level + ".json names no Tiled map to scale";
-        return nullptr;
-    }
-    const fs::path mapPath = scene["map"].get<std::string>();
-    if (!readJson(content / mapPath, map, error)) return nullptr;
+    if (!readJson(scenePath, scene, error)) return nullptr;
+    if (!readJson(mapFile, map, error)) return nullptr;
     if (!readJson(content / "build.json", build, error)) return nullptr;
     out->width_ = map.value("width", 0);
     out->height_ = map.value("height", 0);
+    // The copies sit in levels/, where the map's tileset paths lead from.
+    const fs::path mapPath = fs::path("levels") / mapFile.filename();
 
     if (!mirror(content, root, error)) return nullptr;
     for (int n : tilings) {

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Checks that the art and level generators reproduce the committed files.
 
-Copies tools/ and content/ into a temporary folder, runs tools/art/generate.py (everything,
-previews included) and tools/levels/build.py there, and compares the copy with the committed
-tree: every file that the generators change, add or remove is named, and the exit status is 1
-when there is one. The committed tree itself is never written.
+Copies tools/, content/ and the bench's scaling level into a temporary folder, runs
+tools/art/generate.py (everything, previews included), tools/levels/build.py and
+bench/scaling/build.sh there, and compares the copy with the committed tree: every file that
+the generators change, add or remove is named, and the exit status is 1 when there is one. The committed tree itself is never written.
 
 Needs numpy and Pillow (Debian: python3-numpy, python3-pil); without them it says so and exits
 with status 77, which the test suite counts as skipped.
@@ -22,7 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 SKIPPED = 77
 # What the generators read and write; caches of the interpreter are not the project's files.
-TREES = ["tools", "content"]
+TREES = ["tools", "content", os.path.join("bench", "scaling")]
 IGNORED = shutil.ignore_patterns("__pycache__", "*.pyc")
 
 
@@ -60,7 +60,8 @@ def main(argv):
             shutil.copytree(os.path.join(ROOT, tree), os.path.join(work, tree), ignore=IGNORED)
         steps = [[sys.executable, os.path.join(work, "tools", "art", "generate.py")],
                  [sys.executable, os.path.join(work, "tools", "levels", "build.py"),
-                  "--content", os.path.join(work, "content")]]
+                  "--content", os.path.join(work, "content")],
+                 ["bash", os.path.join(work, "bench", "scaling", "build.sh")]]
         for cmd in steps:
             # The generators are run from elsewhere: they must take their paths from their place.
             p = subprocess.run(cmd, cwd=tempfile.gettempdir(), capture_output=True, text=True)
@@ -75,8 +76,8 @@ def main(argv):
                     print(f"regenerating {what} {tree}/{path}")
                     problems += 1
         if problems:
-            print(f"{problems} file(s) differ from what the generators make: run tools/art/generate.py "
-                  "and tools/levels/build.py and commit what they write")
+            print(f"{problems} file(s) differ from what the generators make: run tools/art/generate.py, "
+                  "tools/levels/build.py and bench/scaling/build.sh and commit what they write")
             if keep:
                 print(f"the regenerated copy is in {work}")
             return 1

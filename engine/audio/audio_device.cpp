@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/audio/audio_format.h"
@@ -67,11 +68,14 @@ void AudioDevice::advance(double seconds) {
     carriedSamples_ -= whole;
     auto remaining = static_cast<std::int64_t>(whole);
     advancedSamples_ += remaining;
+    const auto start = std::chrono::steady_clock::now();
     while (remaining > 0) {
         const int n = static_cast<int>(std::min<std::int64_t>(remaining, kDeviceBufferSamples));
         mixer_.mix(scratch_.data(), n);
         remaining -= n;
     }
+    mixingSeconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace engine

@@ -48,6 +48,10 @@ class AudioDevice {
     void advance(double seconds);
     /// Samples per channel the game clock has mixed so far.
     std::int64_t advancedSamples() const { return advancedSamples_; }
+    /// Seconds the game clock has spent mixing so far: a window leaves the mixing to the
+    /// device's thread, so this is what a headless frame spends that a windowed game thread
+    /// does not.
+    double mixingSeconds() const { return mixingSeconds_; }
 
   private:
     static void callback(void* self, unsigned char* stream, int bytes);
@@ -59,6 +63,7 @@ class AudioDevice {
     bool audioSubsystem_ = false;
     double carriedSamples_ = 0.0;
     std::int64_t advancedSamples_ = 0;
+    double mixingSeconds_ = 0.0;
     std::vector<float> scratch_;
 };
 

@@ -35,27 +35,37 @@ ClipStream::~ClipStream() {
 }
 
 void ClipStream::addTo(float* out, std::int64_t frames, float gain) {
+    if (!(gain > 0.0f)) {
+        position_ += frames;
+        decoderBehind_ = true;
+        return;
+    }
+    if (decoderBehind_) {
+        decoderBehind_ = false;
+        if (position_ <= 0) {
+            stb_vorbis_seek_start(decoder_);
+        } else {
+            const auto limit = static_cast<std::int64_t>(std::numeric_limits<unsigned>::max());
+            // Past the end the decoder gives nothing, which is the silence due there.
+            stb_vorbis_seek(decoder_, static_cast<unsigned>(std::min(position_, limit)));
+        }
+    }
+    position_ += frames;
     while (frames > 0) {
         const int want = static_cast<int>(std::min<std::int64_t>(frames, kChunkFrames));
         const int got = stb_vorbis_get_samples_float_interleaved(
             decoder_, kMixChannels, buffer_.data(), want * kMixChannels);
         if (got <= 0) return;  // damaged or shorter than its header said: the rest is silence
-        if (gain > 0.0f) {
-            const int n = got * kMixChannels;
-            for (int i = 0; i < n; ++i) out[i] += buffer_[i] * gain;
-        }
+        const int n = got * kMixChannels;
+        for (int i = 0; i < n; ++i) out[i] += buffer_[i] * gain;
         out += std::size_t(got) * kMixChannels;
         frames -= got;
     }
 }
 
 void ClipStream::seek(std::int64_t position) {
-    if (position <= 0) {
-        stb_vorbis_seek_start(decoder_);
-        return;
-    }
-    const auto limit = static_cast<std::int64_t>(std::numeric_limits<unsigned>::max());
-    stb_vorbis_seek(decoder_, static_cast<unsigned>(std::min(position, limit)));
+    position_ = std::max<std::int64_t>(position, 0);
+    decoderBehind_ = true;
 }
 
 }  // namespace engine

@@ -4,6 +4,10 @@
 // A stream is made and moved on the main thread; addTo() runs in the mixer, under its lock.
 // Decoding allocates nothing: the decoder's tables are made when the stream opens and the
 // samples go through a buffer the stream owns.
+//
+// A silent stream (gain 0: a muted music stem) is not decoded: it only counts its place, and
+// the decoder seeks there, to the sample, when it is heard again. Seeks wait the same way, so a
+// muted stem that loops costs nothing until it is unmuted.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +30,10 @@ class ClipStream {
     ClipStream& operator=(const ClipStream&) = delete;
 
     /// Adds `frames` decoded samples times `gain` to out[2 * frames] and moves on by exactly
-    /// that many; a stream that fails or ends early gives silence for the rest.
+    /// that many (at gain 0 without decoding); a stream that fails or ends early gives
+    /// silence for the rest.
     void addTo(float* out, std::int64_t frames, float gain);
-    /// Goes to that sample (0 is the start), exactly.
+    /// Goes to that sample (0 is the start), exactly, when it is next heard.
     void seek(std::int64_t position);
 
   private:
@@ -36,7 +41,9 @@ class ClipStream {
 
     std::shared_ptr<const AudioClip> clip_;  // holds the compressed bytes the decoder reads
     stb_vorbis* decoder_ = nullptr;
-    std::vector<float> buffer_;  // one chunk of decoded stereo samples
+    std::vector<float> buffer_;   // one chunk of decoded stereo samples
+    std::int64_t position_ = 0;   // the next sample to put out
+    bool decoderBehind_ = false;  // the decoder is not at position_: seek before decoding
 };
 
 }  // namespace engine

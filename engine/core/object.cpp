@@ -1,6 +1,7 @@
 #include "engine/core/object.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -40,7 +41,7 @@ struct Affine {
     }
 };
 
-Affine localMatrix(const Transform& t) {
+Affine computeLocalMatrix(const Transform& t) {
     const float rz = t.localEulerAngles.z * kDegToRad;
     // A turn about y (or x) seen in 2D is a mirror of x (or y) by its cosine.
     const float fx = std::cos(t.localEulerAngles.y * kDegToRad);
@@ -56,6 +57,36 @@ Affine localMatrix(const Transform& t) {
     m.ty = t.localPosition.y;
     m.tz = t.localPosition.z;
     return m;
+}
+
+}  // namespace
+
+// Compared bit for bit, so that a memo is only ever used for the very same inputs (0 and -0,
+// or two NaNs, are told apart as the computation would).
+struct TransformMemo {
+    static bool same(const Vec3& a, const Vec3& b) {
+        return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
+    }
+    static Affine local(const Transform& t) {
+        if (!t.memoValid_ || !same(t.localPosition, t.memoPosition_) ||
+            !same(t.localEulerAngles, t.memoAngles_) || !same(t.localScale, t.memoScale_)) {
+            const Affine m = computeLocalMatrix(t);
+            const float parts[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+            std::memcpy(t.memoMatrix_, parts, sizeof parts);
+            t.memoPosition_ = t.localPosition;
+            t.memoAngles_ = t.localEulerAngles;
+            t.memoScale_ = t.localScale;
+            t.memoValid_ = true;
+            return m;
+        }
+        const float* q = t.memoMatrix_;
+        return {q[0], q[1], q[2], q[3], q[4], q[5], t.localPosition.z};
+    }
+};
+
+namespace {
+Affine localMatrix(const Transform& t) {
+    return TransformMemo::local(t);
 }
 
 Affine worldMatrix(const Transform& t) {
@@ -277,6 +308,16 @@ void Component::stopAllTasks() {
 }
 void Component::invoke(std::string_view operation, float delaySeconds) {
     runtime().invoke(this, operation, delaySeconds);
+}
+
+void Component::onFrame() {
+    defaultFrameHook_ = true;
+    runtime().hooksLearnt_ = true;
+}
+
+void Component::onPhysicsStep() {
+    defaultPhysicsHook_ = true;
+    runtime().hooksLearnt_ = true;
 }
 
 }  // namespace engine

@@ -53,7 +53,13 @@ class Transform {
     Transform* parent() const;
 
   private:
+    friend struct TransformMemo;
     GameObject& owner_;
+    // The local matrix and the fields it was made from: most objects never move, and for
+    // them the matrix is a comparison away instead of three cosines and a sine each time.
+    mutable Vec3 memoPosition_{}, memoAngles_{}, memoScale_{};
+    mutable float memoMatrix_[6] = {};
+    mutable bool memoValid_ = false;
 };
 
 /// One object of the scene graph. Objects are owned by their parent, roots by their scene.
@@ -226,10 +232,10 @@ class Component {
     virtual void onDisable() {}
     /// Once, before its first frame hook.
     virtual void onFirstFrame() {}
-    /// Every frame.
-    virtual void onFrame() {}
-    /// Every physics step, before the world advances.
-    virtual void onPhysicsStep() {}
+    /// Every frame. (The default does nothing; once it has run, the runtime calls it no more.)
+    virtual void onFrame();
+    /// Every physics step, before the world advances (the default: as onFrame).
+    virtual void onPhysicsStep();
     /// Solid contacts, after the step that began, continued or ended them.
     virtual void onCollisionEnter(const Collision2D&) {}
     virtual void onCollisionStay(const Collision2D&) {}
@@ -252,6 +258,8 @@ class Component {
     bool created_ = false;
     bool enabledCalled_ = false;  // onEnable ran and onDisable has not
     bool started_ = false;
+    bool defaultFrameHook_ = false;    // onFrame is the default: leave it out of the walk
+    bool defaultPhysicsHook_ = false;  // the same for onPhysicsStep
     bool destroyed_ = false;
 };
 

@@ -47,6 +47,9 @@ Runtime::Runtime(Options options)
     prefs_ = std::make_unique<PreferenceStore>(
         options_.saveDir, [](const std::string& message) { log::warning(message); });
     behaviours_.reserve(1024);
+    unstarted_.reserve(1024);
+    frameHooks_.reserve(1024);
+    physicsHooks_.reserve(1024);
     runtimeStack().push_back(this);
 }
 
@@ -90,8 +93,9 @@ void Runtime::runFrame(double realSeconds) {
     firstFrameHooks();                       // 3
     physicsPhase();                          // 4
     collectBehaviours();                     // 5
-    for (Component* c : behaviours_)
+    for (Component* c : frameHooks_)
         if (c->started_ && c->isActiveAndEnabled()) c->onFrame();
+    if (hooksLearnt_) filterHooks();
     tasks_.resumeDue();  // 6
     runDelayedCalls();
     for (auto& s : services_) s->onLateFrame();  // 7
@@ -108,16 +112,33 @@ void Runtime::collectBehaviours() {
             if (c->enabled_ && c->created_) behaviours_.push_back(c.get());
         return true;
     });
+    unstarted_.clear();
+    for (Component* c : behaviours_)
+        if (!c->started_) unstarted_.push_back(c);
+    filterHooks();
+}
+
+void Runtime::filterHooks() {
+    hooksLearnt_ = false;
+    frameHooks_.clear();
+    physicsHooks_.clear();
+    for (Component* c : behaviours_) {
+        if (!c->defaultFrameHook_) frameHooks_.push_back(c);
+        if (!c->defaultPhysicsHook_) physicsHooks_.push_back(c);
+    }
 }
 
 void Runtime::firstFrameHooks() {
     collectBehaviours();
-    for (Component* c : behaviours_) {
+    bool anyStarted = false;
+    for (Component* c : unstarted_) {
         if (!c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
+            anyStarted = true;
             c->onFirstFrame();
         }
     }
+    if (anyStarted) std::erase_if(unstarted_, [](const Component* c) { return c->started_; });
 }
 
 void Runtime::physicsPhase() {
@@ -133,8 +154,9 @@ void Runtime::physicsPhase() {
         ++steps;
         ++physicsSteps_;
         collectBehaviours();
-        for (Component* c : behaviours_)
+        for (Component* c : physicsHooks_)
             if (c->started_ && c->isActiveAndEnabled()) c->onPhysicsStep();
+        if (hooksLearnt_) filterHooks();
         for (auto& s : services_) s->onPhysicsStep(static_cast<float>(step));
     }
 }

@@ -187,6 +187,7 @@ class Runtime {
 
     void firstFrameHooks();
     void collectBehaviours();
+    void filterHooks();
     void physicsPhase();
     void runDelayedCalls();
     void endOfFrame();
@@ -217,6 +218,12 @@ class Runtime {
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<Component*> behaviours_;  // reused every phase: no allocation per frame
+    // The behaviours each walk calls: not yet started, with a frame hook, with a step hook. A
+    // component whose hook is the do-nothing default says so the first time it runs and is
+    // left out from then on, so a large level's many colliders and pictures cost its frames
+    // nothing.
+    std::vector<Component*> unstarted_, frameHooks_, physicsHooks_;
+    bool hooksLearnt_ = false;  // a default hook ran during a walk: filter the lists again
     std::uint64_t graphVersion_ = 1;
     std::uint64_t behavioursVersion_ = 0;  // the graph version behaviours_ was gathered at
     double physicsAccumulator_ = 0;

@@ -457,12 +457,19 @@ void PhysicsWorld::forgetCollider(Collider2D& c) {
 // ---- the step ------------------------------------------------------------------------------
 
 void PhysicsWorld::syncBeforeStep() {
+    // Which body a collider rides on, and whether a registration is still active, change only
+    // with the object graph: between graph changes those walks up the hierarchy are skipped.
+    const bool graphChanged = syncedGraphVersion_ != runtime_.graphVersion();
+    syncedGraphVersion_ = runtime_.graphVersion();
     // Registrations whose component stopped without its disable hook (never expected).
-    for (std::size_t i = bodies_.size(); i-- > 0;)
-        if (i < bodies_.size() && !bodies_[i]->isActiveAndEnabled()) removeBody(*bodies_[i], true);
-    for (std::size_t i = colliders_.size(); i-- > 0;)
-        if (i < colliders_.size() && !colliders_[i]->isActiveAndEnabled())
-            removeCollider(*colliders_[i], true);
+    if (graphChanged) {
+        for (std::size_t i = bodies_.size(); i-- > 0;)
+            if (i < bodies_.size() && !bodies_[i]->isActiveAndEnabled())
+                removeBody(*bodies_[i], true);
+        for (std::size_t i = colliders_.size(); i-- > 0;)
+            if (i < colliders_.size() && !colliders_[i]->isActiveAndEnabled())
+                removeCollider(*colliders_[i], true);
+    }
 
     for (RigidBody2D* rb : bodies_) {
         if (rb->wanted() != rb->applied_) applyBodySettings(*rb);
@@ -479,7 +486,7 @@ void PhysicsWorld::syncBeforeStep() {
     attachPending();
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         Collider2D& c = *colliders_[i];
-        if (bodyFor(c) != c.rigidBody_ || !c.body_) {
+        if (!c.body_ || (graphChanged && bodyFor(c) != c.rigidBody_)) {
             attach(c);
             continue;
         }

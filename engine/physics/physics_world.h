@@ -159,6 +159,7 @@ class PhysicsWorld : public Service {
     bool eventValid(const ContactEvent& e) const;
 
     Runtime& runtime_;
+    std::uint64_t syncedGraphVersion_ = 0;  // the graph the last step's sync saw
     PhysicsSettings settings_;
     std::unique_ptr<Callbacks> callbacks_;  // outlives the world, which points at it
     std::unique_ptr<b2World> world_;

@@ -204,7 +204,7 @@ void Renderer::gatherDrawn() {
             if (!c->enabled()) continue;
             Component* comp = c.get();
             if (auto* r = dynamic_cast<Renderable*>(comp)) {
-                renderables_.push_back({r, 0, 0, index++});
+                renderables_.push_back({r, index++});
             } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
                 cameras_.push_back({cam, index++});
             } else if (auto* l = dynamic_cast<Light2D*>(comp)) {
@@ -270,10 +270,10 @@ void Renderer::drawCamera(Camera& camera) {
         Blitter::fill(target(), cameraClip_, modulationOf(bg));
     }
     drawList_.clear();
-    for (const Drawn& d : renderables_)
-        if (camera.drawsLayer(d.item->gameObject().layer) && d.item->visibleIn(view))
+    for (const Gathered& g : renderables_)
+        if (camera.drawsLayer(g.item->gameObject().layer) && g.item->visibleIn(view))
             drawList_.push_back(
-                {d.item, d.item->drawOrder(), d.item->transform().position().z, d.index});
+                {g.item, g.item->drawOrder(), g.item->transform().position().z, g.index});
     std::sort(drawList_.begin(), drawList_.end(), [](const Drawn& a, const Drawn& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;  // farther first

@@ -168,7 +168,11 @@ class Renderer : public Service {
     PixelRect effectiveClip(const std::optional<PixelRect>& clip) const;
     BlitTarget target() { return {frame_.data(), options_.width, options_.height, options_.width}; }
 
-    struct Drawn {
+    struct Gathered {  // what a camera may draw, in scene order
+        Renderable* item;
+        int index;
+    };
+    struct Drawn {  // what a camera draws this frame, with what it is sorted by
         Renderable* item;
         int order;
         float z;
@@ -204,7 +208,7 @@ class Renderer : public Service {
 
     // Gathered every frame; kept to reuse their storage.
     std::vector<std::pair<Camera*, int>> cameras_;
-    std::vector<Drawn> renderables_;
+    std::vector<Gathered> renderables_;
     std::vector<Drawn> drawList_;
     std::vector<Light2D*> lights_;
     std::vector<SceneLight*> sceneLights_;

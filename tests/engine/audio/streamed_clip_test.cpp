@@ -109,6 +109,38 @@ TEST(StreamedClip, AMutedStreamKeepsItsPlace) {
     expectReference(audio_test::mixSamples(mixer, 1500), 4000, "after the mute");
 }
 
+// A muted stream is not decoded; where it comes back in, after a seek or a loop made while
+// silent, it picks up at the very sample it would have reached.
+TEST(StreamedClip, SeeksAndLoopsWhileMutedLandWhereTheyShould) {
+    ASSERT_TRUE(sweep());
+    const std::int64_t length = sweep()->lengthSamples();
+    struct Case {
+        const char* what;
+        std::int64_t seekTo;  // while muted; -1: no seek
+        int silentFrames;
+        std::int64_t heardFrom;
+    };
+    const Case cases[] = {
+        {"a seek while muted", length / 3, 3000, length / 3 + 3000},
+        {"muted across the loop point", length - 500, 2000, 1500},
+        {"a seek to the start while muted", 0, 100, 100},
+    };
+    for (const Case& c : cases) {
+        Mixer mixer;
+        AudioSource source;
+        source.setClip(sweep());
+        source.setLoop(true);
+        mixer.registerSource(&source);
+        source.play();
+        audio_test::mixSamples(mixer, 1000);
+        source.setMuted(true);
+        if (c.seekTo >= 0) source.setPositionSamples(c.seekTo);
+        for (float v : audio_test::mixSamples(mixer, c.silentFrames)) ASSERT_EQ(v, 0.0f) << c.what;
+        source.setMuted(false);
+        expectReference(audio_test::mixSamples(mixer, 1500), c.heardFrom, c.what);
+    }
+}
+
 TEST(StreamedClip, AnUnloopedStreamStopsAtItsEnd) {
     ASSERT_TRUE(sweep());
     const std::int64_t length = sweep()->lengthSamples();

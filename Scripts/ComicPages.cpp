@@ -15,7 +15,7 @@ std::string where(engine::Component& comic) {
 }  // namespace
 
 bool Steps::take(int i) {
-    if (i < 0 || i >= 32) return false;
+    if (i < 0 || i >= kMaxSteps) return false;
     const std::uint32_t bit = 1u << i;
     if (done_ & bit) return false;
     done_ |= bit;

@@ -22,6 +22,9 @@ class Steps {
     /// Whether a skip already happened in this frame (confirm and jump may share a button).
     bool skippedIn(std::int64_t frame);
 
+    /// Steps a comic can have: one bit each of the set of steps run.
+    static constexpr int kMaxSteps = 32;
+
   private:
     std::uint32_t done_ = 0;
     std::int64_t skipFrame_ = -1;

@@ -102,11 +102,6 @@ void AudioSource::setLoop(bool loop) {
     loop_ = loop;
 }
 
-bool AudioSource::loop() const {
-    auto lock = lockState();
-    return loop_;
-}
-
 void AudioSource::setVolume(float volume) {
     if (!(volume >= 0.0f)) volume = 0.0f;  // also catches NaN
     auto lock = lockState();

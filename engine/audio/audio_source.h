@@ -54,8 +54,6 @@ class AudioSource {
 
     /// Whether the clip starts over at its end instead of stopping.
     void setLoop(bool loop);
-    /// Whether the clip loops.
-    bool loop() const;
 
     /// Sets the volume, clamped to 0..1; applies to the clip and the one-shots.
     void setVolume(float volume);

@@ -309,9 +309,6 @@ void Component::stopAllTasks() {
 void Component::invoke(std::string_view operation, float delaySeconds) {
     runtime().invoke(this, operation, delaySeconds);
 }
-void Component::cancelInvokes() {
-    runtime().cancelInvokes(this);
-}
 
 void Component::onFrame() {
     defaultFrameHook_ = true;

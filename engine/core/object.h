@@ -70,9 +70,12 @@ class GameObject {
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
+    /// Layers are numbered 0 to kLayerCount - 1: one bit each of a 32-bit mask.
+    static constexpr int kLayerCount = 32;
+
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;  // 0..31
+    int layer = 0;  // 0 to kLayerCount - 1
     Transform transform{*this};
 
     /// Unique, never reused id of this object within the process.
@@ -219,8 +222,6 @@ class Component {
     void stopAllTasks();
     /// Calls the operation of that name on this component after a delay of scaled time.
     void invoke(std::string_view operation, float delaySeconds);
-    /// Cancels every delayed call of this component.
-    void cancelInvokes();
 
     // Life-cycle hooks.
     /// Once, when the object is first active (scene load in file order, or first activation).

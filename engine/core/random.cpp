@@ -41,10 +41,4 @@ float Random::range(float a, float b) {
     return a + (b - a) * t;
 }
 
-int Random::range(int a, int b) {
-    if (b <= a) return a;
-    auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a);
-    return a + static_cast<int>(next() % span);
-}
-
 }  // namespace engine

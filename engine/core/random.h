@@ -17,8 +17,6 @@ class Random {
     float value();
     /// Uniform float between a and b, inclusive of both ends, whichever is larger.
     float range(float a, float b);
-    /// Uniform integer in [a, b) (a when b <= a).
-    int range(int a, int b);
 
   private:
     std::uint64_t s_[4];

@@ -30,11 +30,6 @@ const TypeInfo* Registry::find(std::string_view name) const {
     auto it = types_.find(name);
     return it == types_.end() ? nullptr : it->second.get();
 }
-std::vector<const TypeInfo*> Registry::all() const {
-    std::vector<const TypeInfo*> out;
-    for (auto& [n, t] : types_) out.push_back(t.get());
-    return out;
-}
 std::unique_ptr<Component> Registry::create(std::string_view name) const {
     const TypeInfo* t = find(name);
     return t ? t->create() : nullptr;
@@ -63,7 +58,9 @@ std::string describeJson(const Json& j) {
             return "a list";
         case Json::value_t::string: {
             std::string s = j.get<std::string>();
-            if (s.size() > 40) s = s.substr(0, 40) + "...";
+            // Enough of a text to recognise it; a whole file pasted into a field stays readable.
+            constexpr std::size_t kShownLength = 40;
+            if (s.size() > kShownLength) s = s.substr(0, kShownLength) + "...";
             return "\"" + s + "\"";
         }
         default:

@@ -96,8 +96,6 @@ class Registry {
     void add(std::unique_ptr<TypeInfo> type);
     /// The type of that name, or null.
     const TypeInfo* find(std::string_view name) const;
-    /// Every type, by name.
-    std::vector<const TypeInfo*> all() const;
     /// Makes a component of a registered type, or null for an unknown name.
     std::unique_ptr<Component> create(std::string_view name) const;
     /// Calls an operation by name; false (and an error logged) when it does not exist.

@@ -346,8 +346,10 @@ bool SceneLoader::applyObjectKey(GameObject& obj, const std::string& key, const 
         if (!v.is_string()) return ctx.fail("\"tag\" must be a string");
         obj.tag = v.get<std::string>();
     } else if (key == "layer") {
-        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
-            return ctx.fail("\"layer\" must be an integer from 0 to 31, got " + describeJson(v));
+        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() >= GameObject::kLayerCount)
+            return ctx.fail("\"layer\" must be an integer from 0 to " +
+                            std::to_string(GameObject::kLayerCount - 1) + ", got " +
+                            describeJson(v));
         obj.layer = v.get<int>();
     } else if (key == "active") {
         if (!v.is_boolean()) return ctx.fail("\"active\" must be true or false");

@@ -12,7 +12,8 @@ struct LayerMask {
     std::uint32_t bits = 0;
     /// True if the layer is in the set.
     bool contains(int layer) const {
-        return layer >= 0 && layer < 32 && (bits >> static_cast<unsigned>(layer) & 1u);
+        return layer >= 0 && layer < GameObject::kLayerCount &&
+               (bits >> static_cast<unsigned>(layer) & 1u);
     }
     bool operator==(const LayerMask&) const = default;
 };

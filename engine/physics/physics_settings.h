@@ -25,7 +25,7 @@ namespace engine {
 class Runtime;
 
 struct PhysicsSettings {
-    static constexpr int kLayerCount = 32;
+    static constexpr int kLayerCount = GameObject::kLayerCount;
     static constexpr std::uint32_t kAllLayers = 0xffffffffu;
 
     PhysicsSettings();

@@ -87,8 +87,11 @@ bool FollowCamera::fits(Vec2 c, Vec2 half) const {
 
 Vec2 FollowCamera::slide(Vec2 from, Vec2 to, Vec2 half) const {
     if (fits(to, half)) return to;
+    // Each halving of the search halves the part of the move left unsure: 24 of them leave
+    // less than a millionth of it, far below a pixel.
+    constexpr int kHalvings = 24;
     float good = 0, bad = 1;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < kHalvings; ++i) {
         const float mid = (good + bad) * 0.5f;
         if (fits(from + (to - from) * mid, half))
             good = mid;

@@ -15,6 +15,12 @@
 
 namespace engine {
 
+namespace {
+// The widest and tallest frame drawn: above any screen, and within the texture size that
+// renderers take.
+constexpr int kMaxFrameSide = 16384;
+}  // namespace
+
 namespace detail {
 // Defined beside the component registrations that nothing else in the renderer calls, so a
 // program that links the renderer also links those registrations.
@@ -27,10 +33,11 @@ Renderer::Renderer(Runtime& runtime, const Options& options)
 
 std::unique_ptr<Renderer> Renderer::create(Runtime& runtime, const Options& options,
                                            std::string& error) {
-    if (options.width <= 0 || options.height <= 0 || options.width > 16384 ||
-        options.height > 16384) {
+    if (options.width <= 0 || options.height <= 0 || options.width > kMaxFrameSide ||
+        options.height > kMaxFrameSide) {
         error = "renderer: frame size " + std::to_string(options.width) + "x" +
-                std::to_string(options.height) + " is out of range (1..16384)";
+                std::to_string(options.height) + " is out of range (1.." +
+                std::to_string(kMaxFrameSide) + ")";
         return nullptr;
     }
     detail::linkSpriteRenderer();

@@ -63,56 +63,46 @@ SettingsStore::~SettingsStore() {
 
 // ---- options ------------------------------------------------------------------------------
 
-bool SettingsStore::getBool(std::string_view name, bool fallback) const {
+template <class T>
+T SettingsStore::option(std::string_view name, T fallback, const char* expected) const {
     auto it = options_.find(name);
     if (it == options_.end()) return fallback;
-    if (const bool* b = std::get_if<bool>(&it->second)) return *b;
+    if (const T* value = std::get_if<T>(&it->second)) return *value;
     if (wrongTypeReported_.insert(std::string(name)).second)
-        log::warning(file_.string() + ": options." + std::string(name) +
-                     ": expected true or false; the default is used");
+        log::warning(file_.string() + ": options." + std::string(name) + ": expected " + expected +
+                     "; the default is used");
     return fallback;
+}
+
+bool SettingsStore::getBool(std::string_view name, bool fallback) const {
+    return option(name, fallback, "true or false");
 }
 
 double SettingsStore::getNumber(std::string_view name, double fallback) const {
-    auto it = options_.find(name);
-    if (it == options_.end()) return fallback;
-    if (const double* d = std::get_if<double>(&it->second)) return *d;
-    if (wrongTypeReported_.insert(std::string(name)).second)
-        log::warning(file_.string() + ": options." + std::string(name) +
-                     ": expected a number; the default is used");
-    return fallback;
+    return option(name, fallback, "a number");
 }
 
 std::string SettingsStore::getString(std::string_view name, const std::string& fallback) const {
+    return option(name, fallback, "a word in quotes");
+}
+
+void SettingsStore::setOption(const std::string& name, Value value) {
     auto it = options_.find(name);
-    if (it == options_.end()) return fallback;
-    if (const std::string* w = std::get_if<std::string>(&it->second)) return *w;
-    if (wrongTypeReported_.insert(std::string(name)).second)
-        log::warning(file_.string() + ": options." + std::string(name) +
-                     ": expected a word in quotes; the default is used");
-    return fallback;
+    if (it != options_.end() && it->second == value) return;
+    options_[name] = std::move(value);
+    saveFile_.markChanged();
 }
 
 void SettingsStore::setString(const std::string& name, const std::string& value) {
-    auto it = options_.find(name);
-    if (it != options_.end() && it->second == Value(value)) return;
-    options_[name] = value;
-    saveFile_.markChanged();
+    setOption(name, value);
 }
 
 void SettingsStore::setBool(const std::string& name, bool value) {
-    auto it = options_.find(name);
-    if (it != options_.end() && it->second == Value(value)) return;
-    options_[name] = value;
-    saveFile_.markChanged();
+    setOption(name, value);
 }
 
 void SettingsStore::setNumber(const std::string& name, double value) {
-    if (!std::isfinite(value)) return;
-    auto it = options_.find(name);
-    if (it != options_.end() && it->second == Value(value)) return;
-    options_[name] = value;
-    saveFile_.markChanged();
+    if (std::isfinite(value)) setOption(name, value);
 }
 
 // ---- controls -----------------------------------------------------------------------------

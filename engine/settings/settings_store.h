@@ -93,6 +93,11 @@ class SettingsStore : public Service {
 
   private:
     using Value = std::variant<bool, double, std::string>;
+    // An option of type T, or `fallback` (with one warning naming `expected`) when the player's
+    // file holds another kind of value.
+    template <class T>
+    T option(std::string_view name, T fallback, const char* expected) const;
+    void setOption(const std::string& name, Value value);
     void load();
     bool parse(const std::string& text, std::string& error);
     std::string serialize() const;

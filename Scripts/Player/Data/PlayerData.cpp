@@ -20,6 +20,8 @@ using engine::Json;
 
 // The longest record name we accept: it becomes a file name.
 constexpr std::size_t kMaxNameLength = 100;
+// Far above any jump count a level is tuned for; a larger one is a typo, not a design.
+constexpr long long kMaxJumpTimes = 1000;
 
 bool readFloat(const Json& doc, const char* key, float& out, bool positive, std::string& error) {
     auto it = doc.find(key);
@@ -118,9 +120,10 @@ bool PlayerData::fromJson(const Json& doc, const std::string& file, PlayerData& 
         !readFloat(doc, "groundCheckRadius", d.groundCheckRadius, true, what))
         return fail(what);
     if (auto it = doc.find("maxJumpTimes"); it != doc.end()) {
-        if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 1000)
-            return fail("maxJumpTimes: expected a whole number from 0 to 1000, got " +
-                        engine::describeJson(*it));
+        if (!it->is_number_integer() || it->get<long long>() < 0 ||
+            it->get<long long>() > kMaxJumpTimes)
+            return fail("maxJumpTimes: expected a whole number from 0 to " +
+                        std::to_string(kMaxJumpTimes) + ", got " + engine::describeJson(*it));
         d.maxJumpTimes = it->get<int>();
     }
     if (auto it = doc.find("whatIsGround"); it != doc.end()) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_runtime.h"
+
 namespace engine::files {
 namespace {
 
@@ -16,12 +18,6 @@ namespace fs = std::filesystem;
 
 class FileIo : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "resolute-io-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
     void write(const fs::path& file, const std::string& bytes) {
         std::ofstream(file, std::ios::binary) << bytes;
     }
@@ -34,7 +30,8 @@ class FileIo : public ::testing::Test {
         for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
         return out;
     }
-    fs::path dir;
+    testing_support::TempDir temp;
+    fs::path dir = temp.path();
 };
 
 TEST_F(FileIo, ReadsStopAtTheLimitWhateverTheSource) {

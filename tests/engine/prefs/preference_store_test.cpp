@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_runtime.h"
+
 namespace engine {
 namespace {
 
@@ -34,13 +36,6 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 
 class PreferenceStoreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "resolute-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // A store on `dir` whose reports land in `reports`.
     PreferenceStore open() {
         return PreferenceStore(dir, [this](const std::string& m) { reports.push_back(m); });
@@ -48,7 +43,8 @@ class PreferenceStoreTest : public ::testing::Test {
     fs::path file() const { return dir / PreferenceStore::kFileName; }
     fs::path damaged(int n) const { return dir / ("prefs.txt.damaged-" + std::to_string(n)); }
 
-    fs::path dir;
+    testing_support::TempDir temp;
+    fs::path dir = temp.path();
     std::vector<std::string> reports;
 };
 
@@ -203,18 +199,15 @@ TEST_P(DamagedFileTest, IsKeptAsideReportedOnceAndStartsEmpty) {
 
 // A store written for real, then damaged in a few ways.
 std::string realFile() {
-    char pattern[] = "/tmp/resolute-prefs-src-XXXXXX";
-    fs::path dir = mkdtemp(pattern);
+    testing_support::TempDir dir;
     {
-        PreferenceStore store(dir);
+        PreferenceStore store(dir.path());
         store.setInt("coins", 5);
         store.setInt("level", 2);
         store.setInt("a rather long key so that the cut falls inside a line", 1);
         store.save();
     }
-    std::string text = readFile(dir / PreferenceStore::kFileName);
-    fs::remove_all(dir);
-    return text;
+    return readFile(dir.path() / PreferenceStore::kFileName);
 }
 
 std::string withChangedValue() {

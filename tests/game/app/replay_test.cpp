@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/test_runtime.h"
+
 namespace app {
 namespace {
 
@@ -156,13 +158,8 @@ TEST(ReplayLoad, MissingFileNamesThePath) {
 
 class ReplayFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "resolute-replay-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    testing_support::TempDir temp;
+    fs::path dir = temp.path();
 };
 
 TEST_F(ReplayFileTest, WriterOutputParsesBackToTheSameEvents) {

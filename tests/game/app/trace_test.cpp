@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "support/test_runtime.h"
+
 namespace app {
 namespace {
 
@@ -100,19 +102,14 @@ TEST(TraceFormat, NumbersAreShortestAndRoundTrip) {
 
 class TraceFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "resolute-trace-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string contents(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
     }
-    fs::path dir;
+    testing_support::TempDir temp;
+    fs::path dir = temp.path();
 };
 
 TEST_F(TraceFileTest, WritesLinesWhenFlushedAndWhenClosed) {

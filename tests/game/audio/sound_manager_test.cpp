@@ -86,6 +86,30 @@ TEST(SoundManagerMusic, ALevelPlaysOnlyTheStemsInStepAtTheMusicVolumeAndAMenuPla
     EXPECT_FLOAT_EQ(s.returnTime(), static_cast<float>(s._musicSource->time()));
 }
 
+TEST(SoundManagerClips, AClipGivenDirectlyPlaysAsItsKeyWouldAndIsTracedByItsKeyOrItsName) {
+    Level level;
+    SoundManager& s = level.sound();
+    TraceRecorder trace;
+    const auto listed = s.soundClip.at("7");
+    const auto unlisted = engine::AudioClip::fromStereoSamples(
+        std::vector<float>(std::size_t(2 * engine::kMixRate), 0.25f), "unlisted");
+
+    s.MusicPlayClip(unlisted);
+    level.frames(6);
+    ASSERT_GT(s._musicSource->time(), 0.0);
+    s.MusicPlayClip(listed);  // the track before stops; the new one starts from the top
+    EXPECT_EQ(s._musicSource->clip(), listed);
+    EXPECT_TRUE(s._musicSource->isPlaying());
+    EXPECT_EQ(s._musicSource->time(), 0.0);
+
+    s.EffectPlayClip(listed);
+    s.EffectPlayClip(unlisted);  // a plain effect cuts the one still sounding
+    EXPECT_EQ(s._effectsSource->oneShotCount(), 1);
+    EXPECT_EQ(trace.of("sound"), (std::vector<std::string>{
+                                     "sound key=unlisted kind=music", "sound key=7 kind=music",
+                                     "sound key=7 kind=effect", "sound key=unlisted kind=effect"}));
+}
+
 TEST(SoundManagerEffects, APlainEffectCutsTheOneBeforeWhileSceneEffectsOverlap) {
     Level level;
     SoundManager& s = level.sound();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/run_game.h"
+#include "support/test_runtime.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ int count(const std::string& text, const std::string& fragment) {
 
 class RunFaults : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "resolute-faults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Runs the game headless on `content` with a save folder of this test, stdout and stderr
     // kept apart.
     GameRun run(std::vector<std::string> args, const fs::path& content = kFlows) {
@@ -53,7 +47,8 @@ class RunFaults : public ::testing::Test {
         return testing_support::runGame(all, launch);
     }
 
-    fs::path dir;
+    testing_support::TempDir temp;
+    fs::path dir = temp.path();
 };
 
 // Each output of a run aimed where it cannot be written: a folder that does not exist, a place

@@ -17,8 +17,17 @@ if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 fi
 
 # One formatter per batch of files; each complaint reads "file:line:col: error: ...".
-complaints=$(git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' |
-    xargs -0 -r "$formatter" --dry-run --Werror 2>&1 | grep -E '^[^ ]+:[0-9]+:[0-9]+: error')
+output=$(git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' |
+    xargs -0 -r "$formatter" --dry-run --Werror 2>&1)
+status=$?
+complaints=$(printf '%s\n' "$output" | grep -E '^[^ ]+:[0-9]+:[0-9]+: error' | awk '!seen[$0]++')
+# A formatter that fails without a single complaint (a broken .clang-format, a file it cannot
+# read) must not pass as clean.
+if [ "$status" -ne 0 ] && [ -z "$complaints" ]; then
+    printf '%s\n' "$output" | head -n 20 >&2
+    echo "format: $formatter failed (exit $status) without naming a place" >&2
+    exit 2
+fi
 if [ -n "$complaints" ]; then
     printf '%s\n' "$complaints"
     echo "format: $(printf '%s\n' "$complaints" | cut -d: -f1 | sort -u | wc -l) file(s) not formatted (clang-format -i FILE)"

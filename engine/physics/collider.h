@@ -69,6 +69,7 @@ class Collider2D : public Component {
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;     // set while registered with a world
     std::uint64_t serial_ = 0;          // the world's stable order of colliders
+    std::size_t slot_ = 0;              // its place in the world's list while registered
     std::uint32_t generation_ = 0;      // bumped each time its contacts are cut
     RigidBody2D* rigidBody_ = nullptr;  // the body it moves with, if any
     b2Body* body_ = nullptr;            // the Box2D body its fixtures are on

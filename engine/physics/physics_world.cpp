@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/move_log.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/box2d_glue.h"
 #include "engine/physics/collider.h"
@@ -199,7 +200,7 @@ class PhysicsWorld::Sink : public ShapeSink {
 // ---- the service ---------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime, PhysicsSettings settings)
-    : runtime_(runtime), settings_(std::move(settings)) {
+    : runtime_(runtime), moves_(runtime.openMoveLog()), settings_(std::move(settings)) {
     callbacks_ = std::make_unique<Callbacks>(*this);
     world_ = std::make_unique<b2World>(b2Vec2(settings_.gravity.x, settings_.gravity.y));
     world_->SetContactListener(callbacks_.get());
@@ -361,6 +362,7 @@ void PhysicsWorld::addCollider(Collider2D& c) {
     if (c.world_ == this) return;
     c.world_ = this;
     if (c.serial_ == 0) c.serial_ = ++nextSerial_;
+    c.slot_ = colliders_.size();
     colliders_.push_back(&c);
     c.needsAttach_ = true;
     ++pendingAttach_;
@@ -435,7 +437,8 @@ void PhysicsWorld::removeCollider(Collider2D& c, bool dying) {
         c.needsAttach_ = false;
         --pendingAttach_;
     }
-    std::erase(colliders_, &c);
+    colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(c.slot_));
+    for (std::size_t i = c.slot_; i < colliders_.size(); ++i) colliders_[i]->slot_ = i;
     cutPairs(c, true);
     c.world_ = nullptr;
     // A dying object hears nothing more; the other sides hear once it has left the graph.
@@ -479,31 +482,70 @@ void PhysicsWorld::syncBeforeStep() {
         }
     }
     attachPending();
+    if (graphChanged) {
+        // After a graph change every collider is looked at, as a new one would be.
+        for (std::size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i], true);
+    } else {
+        // Otherwise only those whose object (or an ancestor) moved since the last step: the
+        // rest sit where they were built, on bodies that did not move either (a body that
+        // moves writes its transform back, which lists its objects for the next step).
+        toSync_.clear();
+        for (GameObject* o : moves_.moved())
+            for (auto& component : o->components())
+                if (auto* c = dynamic_cast<Collider2D*>(component.get()); c && c->world_ == this)
+                    toSync_.push_back(c);
+        std::sort(toSync_.begin(), toSync_.end(),
+                  [](const Collider2D* a, const Collider2D* b) { return a->slot_ < b->slot_; });
+        for (Collider2D* c : toSync_) syncCollider(*c, false);
+        toSync_.clear();
+        checkFields();
+    }
+    moves_.clear();
+}
+
+void PhysicsWorld::syncCollider(Collider2D& c, bool graphChanged) {
+    if (!c.body_ || (graphChanged && bodyFor(c) != c.rigidBody_)) {
+        attach(c);
+        return;
+    }
+    if (c.isTrigger != c.builtTrigger_) {
+        // Solid and trigger contacts are told apart: end the old kind, begin the new one.
+        cutPairs(c, true);
+        attach(c);
+        return;
+    }
+    const Pose pose = poseOf(c.transform());
+    float placement[6];
+    placementOn(pose, *c.body_, c.ownBody_ != nullptr, placement);
+    if (placementMoved(placement, c.placement_) || c.shapeDigest() != c.builtDigest_) {
+        attach(c);  // its contacts carry on through the rebuild
+        return;
+    }
+    if (c.ownBody_) {
+        const b2Vec2 bp = c.ownBody_->GetPosition();
+        const float angle = pose.rotation * kDegToRad;
+        if (bp.x != pose.position.x || bp.y != pose.position.y || c.ownBody_->GetAngle() != angle)
+            c.ownBody_->SetTransform({pose.position.x, pose.position.y}, angle);
+    }
+    const int layer = layerOf(c);
+    if (layer != c.builtLayer_) {
+        c.builtLayer_ = layer;
+        for (b2Fixture* f : c.fixtures_) f->Refilter();
+    }
+}
+
+void PhysicsWorld::checkFields() {
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         Collider2D& c = *colliders_[i];
-        if (!c.body_ || (graphChanged && bodyFor(c) != c.rigidBody_)) {
-            attach(c);
-            continue;
-        }
+        if (!c.body_) continue;
         if (c.isTrigger != c.builtTrigger_) {
-            // Solid and trigger contacts are told apart: end the old kind, begin the new one.
             cutPairs(c, true);
             attach(c);
             continue;
         }
-        const Pose pose = poseOf(c.transform());
-        float placement[6];
-        placementOn(pose, *c.body_, c.ownBody_ != nullptr, placement);
-        if (placementMoved(placement, c.placement_) || c.shapeDigest() != c.builtDigest_) {
-            attach(c);  // its contacts carry on through the rebuild
+        if (c.shapeDigest() != c.builtDigest_) {
+            attach(c);
             continue;
-        }
-        if (c.ownBody_) {
-            const b2Vec2 bp = c.ownBody_->GetPosition();
-            const float angle = pose.rotation * kDegToRad;
-            if (bp.x != pose.position.x || bp.y != pose.position.y ||
-                c.ownBody_->GetAngle() != angle)
-                c.ownBody_->SetTransform({pose.position.x, pose.position.y}, angle);
         }
         const int layer = layerOf(c);
         if (layer != c.builtLayer_) {

@@ -37,7 +37,7 @@ b2BodyType toBox2D(BodyType t) {
 }
 
 int layerOf(const Collider2D& c) {
-    return std::clamp(c.gameObject().layer, 0, PhysicsSettings::kLayerCount - 1);
+    return std::clamp(c.gameObject().layer(), 0, PhysicsSettings::kLayerCount - 1);
 }
 
 std::uint32_t layerBit(int layer) {
@@ -180,12 +180,12 @@ class PhysicsWorld::Sink : public ShapeSink {
     void add(const b2Shape& shape) {
         b2FixtureDef def;
         def.shape = &shape;
-        def.friction = std::max(0.0f, collider_.friction);
-        def.restitution = std::clamp(collider_.bounciness, 0.0f, 1.0f);
+        def.friction = std::max(0.0f, collider_.friction_);
+        def.restitution = std::clamp(collider_.bounciness_, 0.0f, 1.0f);
         // Mass comes from the rigid body's own field; density only places the centre of mass,
         // which triggers do not move.
-        def.density = collider_.isTrigger ? 0.0f : 1.0f;
-        def.isSensor = collider_.isTrigger;
+        def.density = collider_.isTrigger_ ? 0.0f : 1.0f;
+        def.isSensor = collider_.isTrigger_;
         def.userData.pointer = reinterpret_cast<uintptr_t>(&collider_);
         collider_.fixtures_.push_back(body_.CreateFixture(&def));
     }
@@ -364,6 +364,7 @@ void PhysicsWorld::addCollider(Collider2D& c) {
     if (c.serial_ == 0) c.serial_ = ++nextSerial_;
     c.slot_ = colliders_.size();
     colliders_.push_back(&c);
+    if (c.shapeFollowsOtherData()) followers_.push_back(&c);
     c.needsAttach_ = true;
     ++pendingAttach_;
     attach(c);
@@ -405,7 +406,7 @@ void PhysicsWorld::attach(Collider2D& c) {
     c.rigidBody_ = rb;
     placementOn(pose, *c.body_, c.ownBody_ != nullptr, c.placement_);
     c.builtLayer_ = layerOf(c);
-    c.builtTrigger_ = c.isTrigger;
+    c.builtTrigger_ = c.isTrigger_;
     c.builtDigest_ = c.shapeDigest();
     Sink sink(c, *c.body_, c.placement_, {std::fabs(pose.scale.x), std::fabs(pose.scale.y)});
     c.buildShapes(sink);
@@ -439,6 +440,11 @@ void PhysicsWorld::removeCollider(Collider2D& c, bool dying) {
     }
     colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(c.slot_));
     for (std::size_t i = c.slot_; i < colliders_.size(); ++i) colliders_[i]->slot_ = i;
+    if (c.changeNoted_) {
+        c.changeNoted_ = false;
+        std::erase(changed_, &c);
+    }
+    std::erase(followers_, &c);
     cutPairs(c, true);
     c.world_ = nullptr;
     // A dying object hears nothing more; the other sides hear once it has left the graph.
@@ -489,18 +495,38 @@ void PhysicsWorld::syncBeforeStep() {
         // Otherwise only those whose object (or an ancestor) moved since the last step: the
         // rest sit where they were built, on bodies that did not move either (a body that
         // moves writes its transform back, which lists its objects for the next step).
+        // So do colliders whose fields were set, and those whose shape follows a tilemap that
+        // changed. They are looked at in the world's order, as a walk of all would.
         toSync_.clear();
+        auto queue = [this](Collider2D& c) {
+            if (c.syncQueued_) return;
+            c.syncQueued_ = true;
+            toSync_.push_back(&c);
+        };
         for (GameObject* o : moves_.moved())
             for (auto& component : o->components())
                 if (auto* c = dynamic_cast<Collider2D*>(component.get()); c && c->world_ == this)
-                    toSync_.push_back(c);
+                    queue(*c);
+        for (Collider2D* c : changed_) queue(*c);
+        for (Collider2D* c : followers_)
+            if (c->shapeDigest() != c->builtDigest_) queue(*c);
         std::sort(toSync_.begin(), toSync_.end(),
                   [](const Collider2D* a, const Collider2D* b) { return a->slot_ < b->slot_; });
-        for (Collider2D* c : toSync_) syncCollider(*c, false);
+        for (Collider2D* c : toSync_) {
+            c->syncQueued_ = false;
+            syncCollider(*c, false);
+        }
         toSync_.clear();
-        checkFields();
     }
+    for (Collider2D* c : changed_) c->changeNoted_ = false;
+    changed_.clear();
     moves_.clear();
+}
+
+void PhysicsWorld::colliderChanged(Collider2D& c) {
+    if (c.changeNoted_) return;
+    c.changeNoted_ = true;
+    changed_.push_back(&c);
 }
 
 void PhysicsWorld::syncCollider(Collider2D& c, bool graphChanged) {
@@ -508,7 +534,7 @@ void PhysicsWorld::syncCollider(Collider2D& c, bool graphChanged) {
         attach(c);
         return;
     }
-    if (c.isTrigger != c.builtTrigger_) {
+    if (c.isTrigger_ != c.builtTrigger_) {
         // Solid and trigger contacts are told apart: end the old kind, begin the new one.
         cutPairs(c, true);
         attach(c);
@@ -531,27 +557,6 @@ void PhysicsWorld::syncCollider(Collider2D& c, bool graphChanged) {
     if (layer != c.builtLayer_) {
         c.builtLayer_ = layer;
         for (b2Fixture* f : c.fixtures_) f->Refilter();
-    }
-}
-
-void PhysicsWorld::checkFields() {
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        Collider2D& c = *colliders_[i];
-        if (!c.body_) continue;
-        if (c.isTrigger != c.builtTrigger_) {
-            cutPairs(c, true);
-            attach(c);
-            continue;
-        }
-        if (c.shapeDigest() != c.builtDigest_) {
-            attach(c);
-            continue;
-        }
-        const int layer = layerOf(c);
-        if (layer != c.builtLayer_) {
-            c.builtLayer_ = layer;
-            for (b2Fixture* f : c.fixtures_) f->Refilter();
-        }
     }
 }
 

@@ -143,7 +143,7 @@ class PhysicsWorld : public Service {
     void attachPending();
     void syncBeforeStep();
     void syncCollider(Collider2D& c, bool graphChanged);
-    void checkFields();
+    void colliderChanged(Collider2D& c);
     void queryCircle(Vec2 center, float radius, std::uint32_t layerMask);
     void writeBack();
 
@@ -170,6 +170,8 @@ class PhysicsWorld : public Service {
     std::vector<RigidBody2D*> bodies_;
     std::vector<Collider2D*> colliders_;  // each at its slot_
     std::vector<Collider2D*> toSync_;     // reused: the colliders a step looks at
+    std::vector<Collider2D*> changed_;    // fields set since the last step
+    std::vector<Collider2D*> followers_;  // shapes that follow other data (a tilemap's cells)
     std::uint64_t nextSerial_ = 0;
     int pendingAttach_ = 0;
     // The touching collider pairs, sorted by key (so notifications come in a fixed order); a

@@ -271,7 +271,7 @@ void Renderer::drawCamera(Camera& camera) {
     }
     drawList_.clear();
     for (const Gathered& g : renderables_)
-        if (camera.drawsLayer(g.item->gameObject().layer) && g.item->visibleIn(view))
+        if (camera.drawsLayer(g.item->gameObject().layer()) && g.item->visibleIn(view))
             drawList_.push_back(
                 {g.item, g.item->drawOrder(), g.item->transform().position().z, g.index});
     std::sort(drawList_.begin(), drawList_.end(), [](const Drawn& a, const Drawn& b) {

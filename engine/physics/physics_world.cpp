@@ -24,6 +24,8 @@ constexpr float kMinEdge = 1.5f * b2_linearSlop;
 constexpr float kMinArea = 1e-5f;
 // A ray cast reaches at most this far (an "infinite" distance is clamped to it).
 constexpr float kMaxRayDistance = 1e6f;
+// New Box2D shapes are paired ahead of the step when a removal comes after more than these.
+constexpr int kPairNewShapesAbove = 256;
 
 b2BodyType toBox2D(BodyType t) {
     switch (t) {
@@ -371,6 +373,14 @@ void PhysicsWorld::addCollider(Collider2D& c) {
 }
 
 void PhysicsWorld::destroyFixtures(Collider2D& c) {
+    // Box2D searches its whole list of new shapes for each one it removes: after a large map
+    // was built, removing many of them (hidden ratio maps switched off) would cost the square
+    // of the map. Pairing the new shapes first, as the coming step would, empties that list;
+    // it only creates Box2D contacts (begin notifications come from the step's collide).
+    if (newProxies_ > kPairNewShapesAbove && !c.fixtures_.empty()) {
+        const_cast<b2ContactManager&>(world_->GetContactManager()).FindNewContacts();
+        newProxies_ = 0;
+    }
     if (c.body_)
         for (b2Fixture* f : c.fixtures_) c.body_->DestroyFixture(f);
     c.fixtures_.clear();
@@ -410,6 +420,7 @@ void PhysicsWorld::attach(Collider2D& c) {
     c.builtDigest_ = c.shapeDigest();
     Sink sink(c, *c.body_, c.placement_, {std::fabs(pose.scale.x), std::fabs(pose.scale.y)});
     c.buildShapes(sink);
+    for (const b2Fixture* f : c.fixtures_) newProxies_ += f->GetShape()->GetChildCount();
     if (sink.skipped > 0)
         log::warning(describeCollider(c) +
                      ": part of its shape is too small or not a valid polygon and was left out");
@@ -588,6 +599,7 @@ void PhysicsWorld::onPhysicsStep(float step) {
     drainEvents();
     syncBeforeStep();
     world_->Step(step, kVelocityIterations, kPositionIterations);
+    newProxies_ = 0;
     writeBack();
     collectEvents();
     drainEvents();

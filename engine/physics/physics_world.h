@@ -176,6 +176,7 @@ class PhysicsWorld : public Service {
     std::vector<Collider2D*> followers_;  // shapes that follow other data (a tilemap's cells)
     std::uint64_t nextSerial_ = 0;
     int pendingAttach_ = 0;
+    int newProxies_ = 0;  // Box2D shapes made since Box2D last paired new shapes
     // The touching collider pairs, sorted by key (so notifications come in a fixed order); a
     // flat vector whose capacity stays, so new contacts cost no allocation once it is warm.
     std::vector<std::pair<PairKey, ContactPair>> pairs_;

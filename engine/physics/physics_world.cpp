@@ -364,7 +364,7 @@ void PhysicsWorld::addCollider(Collider2D& c) {
     if (c.world_ == this) return;
     c.world_ = this;
     if (c.serial_ == 0) c.serial_ = ++nextSerial_;
-    c.slot_ = colliders_.size();
+    c.registration_ = ++registrations_;
     colliders_.push_back(&c);
     if (c.shapeFollowsOtherData()) followers_.push_back(&c);
     c.needsAttach_ = true;
@@ -449,8 +449,7 @@ void PhysicsWorld::removeCollider(Collider2D& c, bool dying) {
         c.needsAttach_ = false;
         --pendingAttach_;
     }
-    colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(c.slot_));
-    for (std::size_t i = c.slot_; i < colliders_.size(); ++i) colliders_[i]->slot_ = i;
+    colliders_.erase(std::lower_bound(colliders_.begin(), colliders_.end(), &c, registeredBefore));
     if (c.changeNoted_) {
         c.changeNoted_ = false;
         std::erase(changed_, &c);
@@ -470,6 +469,10 @@ void PhysicsWorld::forgetCollider(Collider2D& c) {
 }
 
 // ---- the step ------------------------------------------------------------------------------
+
+bool PhysicsWorld::registeredBefore(const Collider2D* a, const Collider2D* b) {
+    return a->registration_ < b->registration_;
+}
 
 void PhysicsWorld::syncBeforeStep() {
     // Which body a collider rides on, and whether a registration is still active, change only
@@ -520,8 +523,7 @@ void PhysicsWorld::syncBeforeStep() {
     for (Collider2D* c : changed_) queue(*c);
     for (Collider2D* c : followers_)
         if (c->shapeDigest() != c->builtDigest_) queue(*c);
-    std::sort(toSync_.begin(), toSync_.end(),
-              [](const Collider2D* a, const Collider2D* b) { return a->slot_ < b->slot_; });
+    std::sort(toSync_.begin(), toSync_.end(), registeredBefore);
     for (Collider2D* c : toSync_) {
         c->syncQueued_ = false;
         syncCollider(*c, graphChanged);

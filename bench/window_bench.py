@@ -7,8 +7,11 @@ the operating system's own accounting of each finished process:
 
   cpu ms/frame   CPU time (user + system) of a 600-frame run, less that of a 1-frame run, per
                  frame: what drawing and showing a frame costs once the game has started;
-  first frame    wall time from starting the executable until it exits after its first drawn
-                 frame (start-up, first scene, first picture in the window, and exit);
+  first shown    wall time from starting the executable until its first frame is in the window:
+                 the game prints the monotonic clock once that frame's present has returned
+                 (--first-frame-time), less the bench's own monotonic time just before exec;
+  to exit        the same 1-frame run's wall time until the process has exited (start-up, first
+                 scene, first picture and shutdown), so nothing of the start is hidden;
   peak MiB       the largest resident memory of the 600-frame run.
 
 The configurations run in turn (A B C A B C ...) so a drift of the machine's speed touches all
@@ -20,6 +23,7 @@ Without a display it starts its own X server (Xvfb) at 1920x1080, 24 bits.
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -30,13 +34,24 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
+SHOWN = re.compile(rb"first frame shown at ([0-9.]+) s")
+
+
 def run(cmd, env):
-    """Runs a command to its end; returns (wall s, cpu s, peak KiB, exit status)."""
-    start = time.monotonic()
-    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.monotonic() - start
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+    """Runs a command to its end; returns (wall s, cpu s, peak KiB, exit status, shown s).
+
+    `shown` is the time from exec until the game said its first frame was in the window (None
+    when it did not say so). time.monotonic() is CLOCK_MONOTONIC, the game's clock too."""
+    with tempfile.TemporaryFile() as out:
+        start = time.monotonic()
+        proc = subprocess.Popen(cmd, env=env, stdout=out, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.monotonic() - start
+        out.seek(0)
+        said = SHOWN.search(out.read())
+    shown = float(said.group(1)) - start if said else None
+    return (wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss,
+            os.waitstatus_to_exitcode(status), shown)
 
 
 def start_display():
@@ -93,20 +108,26 @@ def main():
                     base += ["--replay", replay]
                 for mode in modes:
                     cmd = base + ["--present", mode]
-                    w1, c1, _, s1 = run(cmd + ["--frames", "1"], env)
-                    wn, cn, peak, sn = run(cmd + ["--frames", str(args.frames)], env)
-                    if s1 != 0 or sn != 0:
-                        sys.exit(f"window_bench: {' '.join(cmd)} exited with {s1}/{sn}")
+                    w1, c1, _, s1, shown = run(cmd + ["--frames", "1", "--first-frame-time"], env)
+                    wn, cn, peak, sn, _ = run(cmd + ["--frames", str(args.frames)], env)
+                    if s1 != 0 or sn != 0 or shown is None:
+                        sys.exit(f"window_bench: {' '.join(cmd)} exited with {s1}/{sn}"
+                                 + ("" if shown is not None else ", no first-frame time"))
                     if rep == 0:
                         continue
                     add((mode, level, "cpu"), (cn - c1) * 1000 / (args.frames - 1))
-                    add((mode, level, "first"), w1 * 1000)
+                    add((mode, level, "shown"), shown * 1000)
+                    add((mode, level, "exit"), w1 * 1000)
                     add((mode, level, "peak"), peak / 1024)
             for mode in modes:  # the game as a player starts it: the logo first
-                w1, _, peak, s1 = run([args.binary, "--save-dir", save, "--present", mode,
-                                       "--frames", "1"], env)
+                w1, _, _, s1, shown = run([args.binary, "--save-dir", save, "--present", mode,
+                                           "--frames", "1", "--first-frame-time"], env)
+                if s1 != 0 or shown is None:
+                    sys.exit(f"window_bench: the game start ({mode}) exited with {s1}"
+                             + ("" if shown is not None else ", no first-frame time"))
                 if rep:
-                    add((mode, "game", "first"), w1 * 1000)
+                    add((mode, "game", "shown"), shown * 1000)
+                    add((mode, "game", "exit"), w1 * 1000)
     finally:
         if server:
             server.terminate()
@@ -119,22 +140,26 @@ def main():
         return fmt % statistics.median(values)
 
     print(f"\n== In a window at 1920x1080 (whole processes, median of {args.reps} paired runs) ==\n")
-    header = ["present", "level", "cpu ms/frame", "first frame ms", "peak MiB"]
+    header = ["present", "level", "cpu ms/frame", "first shown ms", "to exit ms", "peak MiB"]
     rows = []
     for mode in modes:
         for level in levels:
             rows.append([mode, level, cell((mode, level, "cpu"), "%.2f"),
-                         cell((mode, level, "first"), "%.0f"), cell((mode, level, "peak"), "%.0f")])
-        rows.append([mode, "game start", "-", cell((mode, "game", "first"), "%.0f"), "-"])
+                         cell((mode, level, "shown"), "%.0f"), cell((mode, level, "exit"), "%.0f"),
+                         cell((mode, level, "peak"), "%.0f")])
+        rows.append([mode, "game start", "-", cell((mode, "game", "shown"), "%.0f"),
+                     cell((mode, "game", "exit"), "%.0f"), "-"])
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
     print("| " + " | ".join(h.rjust(w) for h, w in zip(header, widths)) + " |")
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in rows:
         print("| " + " | ".join(c.rjust(w) for c, w in zip(r, widths)) + " |")
-    print("\nevery run (cpu ms/frame):")
-    for (mode, level, what), values in sorted(figures.items()):
-        if what == "cpu":
-            print(f"  {mode:5} {level:8} " + " ".join("%.2f" % v for v in values))
+    for what, title, fmt in (("cpu", "cpu ms/frame", "%.2f"), ("shown", "first shown ms", "%.0f"),
+                             ("exit", "to exit ms", "%.0f")):
+        print(f"\nevery run ({title}):")
+        for (mode, level, kind), values in sorted(figures.items()):
+            if kind == what:
+                print(f"  {mode:5} {level:8} " + " ".join(fmt % v for v in values))
 
 
 if __name__ == "__main__":

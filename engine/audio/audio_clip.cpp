@@ -409,6 +409,18 @@ std::shared_ptr<const AudioClip> AudioClip::fromStereoSamples(std::vector<float>
 
 AudioClipLoad AudioClip::loadMemory(const void* data, std::size_t size, const std::string& name) {
     const auto* bytes = static_cast<const unsigned char*>(data);
+    return load(bytes, size, name,
+                [bytes, size] { return std::vector<unsigned char>(bytes, bytes + size); });
+}
+
+AudioClipLoad AudioClip::loadBytes(std::vector<unsigned char> bytes, const std::string& name) {
+    const unsigned char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    return load(data, size, name, [&bytes] { return std::move(bytes); });
+}
+
+AudioClipLoad AudioClip::load(const unsigned char* bytes, std::size_t size, const std::string& name,
+                              const std::function<std::vector<unsigned char>()>& keep) {
     if (!bytes || size == 0) return failure(name, "file is empty");
     std::vector<float> samples;
     std::string why;
@@ -420,10 +432,8 @@ AudioClipLoad AudioClip::loadMemory(const void* data, std::size_t size, const st
         // Every page is checked either way; a long stereo track is then kept compressed.
         if (!oggPagesAreSound(bytes, size, why)) return failure(name, why);
         if (const std::int64_t frames = streamableOggLength(bytes, size)) {
-            std::vector<unsigned char> encoded(bytes, bytes + size);
             return AudioClipLoad{
-                std::shared_ptr<const AudioClip>(new AudioClip(std::move(encoded), frames, name)),
-                {}};
+                std::shared_ptr<const AudioClip>(new AudioClip(keep(), frames, name)), {}};
         }
         ok = decodeOgg(bytes, size, samples, why);
     } else {
@@ -449,12 +459,13 @@ AudioClipLoad AudioClip::loadFile(const std::string& path) {
 
     std::ifstream in(path, std::ios::binary);
     if (!in) return failure(path, std::string("cannot open file (") + std::strerror(errno) + ")");
-    std::vector<char> bytes;
+    std::vector<unsigned char> bytes;
     resizeLarge(bytes, static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+    if (size > 0 &&
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
         return failure(path, "cannot read file");
     }
-    return loadMemory(bytes.data(), bytes.size(), path);
+    return loadBytes(std::move(bytes), path);
 }
 
 }  // namespace engine

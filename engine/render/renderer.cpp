@@ -195,6 +195,7 @@ void Renderer::onDraw() {
 void Renderer::gatherDrawn() {
     cameras_.clear();
     renderables_.clear();
+    sceneIndex_.clear();
     lights_.clear();
     sceneLights_.clear();
     bloomVolume_ = nullptr;
@@ -204,7 +205,8 @@ void Renderer::gatherDrawn() {
             if (!c->enabled()) continue;
             Component* comp = c.get();
             if (auto* r = dynamic_cast<Renderable*>(comp)) {
-                renderables_.push_back({r, index++});
+                renderables_.push_back(r);
+                sceneIndex_.push_back(index++);
             } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
                 cameras_.push_back({cam, index++});
             } else if (auto* l = dynamic_cast<Light2D*>(comp)) {
@@ -217,6 +219,7 @@ void Renderer::gatherDrawn() {
         }
         return true;
     });
+    cull_.rebuild(renderables_);
 }
 
 void Renderer::drawFrame() {
@@ -226,7 +229,10 @@ void Renderer::drawFrame() {
     if (gatheredVersion_ != runtime_.graphVersion()) {
         gatheredVersion_ = runtime_.graphVersion();
         gatherDrawn();
+    } else {
+        cull_.refreshAll();
     }
+    cull_.refreshChanged();
     std::sort(cameras_.begin(), cameras_.end(), [](const auto& a, const auto& b) {
         if (a.first->depth != b.first->depth) return a.first->depth < b.first->depth;
         return a.second < b.second;
@@ -270,10 +276,12 @@ void Renderer::drawCamera(Camera& camera) {
         Blitter::fill(target(), cameraClip_, modulationOf(bg));
     }
     drawList_.clear();
-    for (const Gathered& g : renderables_)
-        if (camera.drawsLayer(g.item->gameObject().layer) && g.item->visibleIn(view))
+    cull_.query(view.worldMin(), view.worldMax(), [&](int slot) {
+        Renderable* r = renderables_[std::size_t(slot)];
+        if (camera.drawsLayer(r->gameObject().layer) && r->visibleIn(view))
             drawList_.push_back(
-                {g.item, g.item->drawOrder(), g.item->transform().position().z, g.index});
+                {r, r->drawOrder(), r->transform().position().z, sceneIndex_[std::size_t(slot)]});
+    });
     std::sort(drawList_.begin(), drawList_.end(), [](const Drawn& a, const Drawn& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;  // farther first

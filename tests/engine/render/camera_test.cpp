@@ -214,7 +214,7 @@ TEST(RendererCreation, WindowAndHeadlessDrawTheSamePixels) {
         GameObject* s = t.rt.createObject("S");
         s->transform.localEulerAngles = {0, 180, 0};
         auto* sr = s->addComponent<SpriteRenderer>();
-        sr->sprite = Sprite::fromTexture(texture(2, 1, {kRed, kGreen}), {0, 0, 2, 1}, 1);
+        sr->setSprite(Sprite::fromTexture(texture(2, 1, {kRed, kGreen}), {0, 0, 2, 1}, 1));
         sr->color = {1, 1, 1, 0.7f};
         t.frames(1);
         if (window) {

@@ -53,7 +53,7 @@ static void BM_PlayerFrame(benchmark::State& state) {
     input.loadBindings("input/bindings.json", error);
     GameObject* floor = rt.createObject("Floor");
     floor->layer = physics.layerNamed("Ground");
-    floor->transform.localPosition = {0, -0.5f, 0};
+    floor->transform.setLocalPosition({0, -0.5f, 0});
     floor->addComponent<BoxCollider2D>()->size = {400, 1};
     std::shared_ptr<const Json> def;
     if (!SceneLoader::loadPrefabDefinition(rt, "prefabs/player.json", def, error) ||

@@ -527,10 +527,14 @@ void PhysicsWorld::writeBack() {
         const float target = b->GetAngle() * kRadToDeg;
         float delta = std::remainder(target - t.worldRotationZ(), 360.0f);
         if (std::fabs(delta) < 1e-5f) continue;
-        t.localEulerAngles.z += delta;
+        Vec3 angles = t.localEulerAngles();
+        angles.z += delta;
+        t.setLocalEulerAngles(angles);
         // Under a mirrored parent a local turn runs the other way round.
-        if (std::fabs(std::remainder(target - t.worldRotationZ(), 360.0f)) > std::fabs(delta))
-            t.localEulerAngles.z -= 2 * delta;
+        if (std::fabs(std::remainder(target - t.worldRotationZ(), 360.0f)) > std::fabs(delta)) {
+            angles.z -= 2 * delta;
+            t.setLocalEulerAngles(angles);
+        }
         rb->syncedAngle_ = t.worldRotationZ();
     }
 }

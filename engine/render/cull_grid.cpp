@@ -157,10 +157,6 @@ void CullGrid::refreshChanged() {
     changed_.clear();
 }
 
-void CullGrid::refreshAll() {
-    for (std::size_t i = 0; i < items_.size(); ++i) update(int(i));
-}
-
 void CullGrid::boundsChanged(Renderable& renderable) {
     const int slot = renderable.boundsSlot();
     if (slot < 0 || std::size_t(slot) >= items_.size()) return;

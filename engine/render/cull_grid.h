@@ -44,8 +44,6 @@ class CullGrid final : public BoundsListener {
     void refreshObjects(std::span<GameObject* const> objects);
     /// Reads again the boxes of the renderables that reported a change since the last call.
     void refreshChanged();
-    /// Reads again every box.
-    void refreshAll();
 
     /// Calls visit(slot) once for every tracked renderable whose box may meet the world
     /// rectangle lo..hi and for every one that can show anywhere, in no particular order.

@@ -7,6 +7,7 @@
 
 #include "engine/core/large_buffer.h"
 #include "engine/core/log.h"
+#include "engine/core/move_log.h"
 #include "engine/core/runtime.h"
 #include "engine/render/camera.h"
 #include "engine/render/follow_camera.h"
@@ -48,6 +49,7 @@ std::unique_ptr<Renderer> Renderer::create(Runtime& runtime, const Options& opti
 }
 
 bool Renderer::init(std::string& error) {
+    moves_ = &runtime_.openMoveLog();
     frame_.clear();
     resizeLarge(frame_, std::size_t(options_.width) * options_.height);
     std::fill(frame_.begin(), frame_.end(), packArgb(0, 0, 0));
@@ -228,10 +230,11 @@ void Renderer::drawFrame() {
     // for what a camera sees (drawCamera).
     if (gatheredVersion_ != runtime_.graphVersion()) {
         gatheredVersion_ = runtime_.graphVersion();
-        gatherDrawn();
+        gatherDrawn();  // reads every box afresh
     } else {
-        cull_.refreshAll();
+        cull_.refreshObjects(moves_->moved());
     }
+    moves_->clear();
     cull_.refreshChanged();
     std::sort(cameras_.begin(), cameras_.end(), [](const auto& a, const auto& b) {
         if (a.first->depth != b.first->depth) return a.first->depth < b.first->depth;

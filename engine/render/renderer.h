@@ -43,6 +43,7 @@ namespace engine {
 
 class Camera;
 class FollowCamera;
+class MoveLog;
 class Renderable;
 class Runtime;
 class Sprite;
@@ -209,6 +210,7 @@ class Renderer : public Service {
     std::vector<Renderable*> renderables_;  // what a camera may draw, in scene order
     std::vector<int> sceneIndex_;           // each one's place in the scene walk
     CullGrid cull_;                         // the renderables by their world boxes
+    MoveLog* moves_ = nullptr;              // what moved since the grid was last told
     std::vector<Drawn> drawList_;
     std::vector<Light2D*> lights_;
     std::vector<SceneLight*> sceneLights_;

@@ -189,11 +189,15 @@ TEST(Contacts, RebuildingACollidingShapeKeepsItsContacts) {
     box->offset = {0.2f, 0};
     r.w.steps(2);
     r.take();
-    r.crate->transform.localEulerAngles.y = 180;
+    Vec3 turned = r.crate->transform.localEulerAngles();
+    turned.y = 180;
+    r.crate->transform.setLocalEulerAngles(turned);
     r.w.steps(1);
     box->size = {1.2f, 1};
     r.w.steps(1);
-    r.floor->transform.localPosition.x = 0.5f;  // the floor moved a little by code
+    Vec3 floorAt = r.floor->transform.localPosition();
+    floorAt.x = 0.5f;  // the floor moved a little by code
+    r.floor->transform.setLocalPosition(floorAt);
     r.w.steps(1);
     auto lines = r.take();
     EXPECT_EQ(countOf(lines, "stay"), 6);

@@ -43,7 +43,7 @@ struct World {
                        GameObject* parent = nullptr) {
         GameObject* o = t.rt.createObject(name, parent);
         o->layer = layer;
-        o->transform.localPosition = Vec3(at);
+        o->transform.setLocalPosition(Vec3(at));
         return o;
     }
     /// An object with a box collider (and a dynamic body with fixed rotation when asked).

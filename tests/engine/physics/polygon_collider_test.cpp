@@ -74,7 +74,7 @@ TEST(PolygonCollider, FilledTriggerAreaSensesBodiesAndGivesWorldPaths) {
     std::vector<std::string> lines;  // outlives the world, which reports into it
     World w;
     GameObject* bounds = w.object("Bounds", {10, 0});
-    bounds->transform.localScale = {2, 1, 1};
+    bounds->transform.setLocalScale({2, 1, 1});
     auto* poly = add<PolygonCollider2D>(bounds, [](PolygonCollider2D& p) {
         p.isTrigger = true;
         p.points = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};  // an L
@@ -124,7 +124,7 @@ TEST(PolygonCollider, ATurnedObjectKeepsItsShapeAndAChangedPathIsSplitAnew) {
     EXPECT_EQ(w.physics.overlapCircle({0.5f, 2.5f}, 0.05f), poly);     // the arm
     EXPECT_EQ(w.physics.overlapCircle({2.5f, 2.5f}, 0.05f), nullptr);  // the notch
     // Turned about y, the L faces the other way.
-    o->transform.localEulerAngles = {0, 180, 0};
+    o->transform.setLocalEulerAngles({0, 180, 0});
     w.steps(1);
     EXPECT_EQ(w.physics.overlapCircle({-0.5f, 2.5f}, 0.05f), poly);
     EXPECT_EQ(w.physics.overlapCircle({-2.5f, 2.5f}, 0.05f), nullptr);

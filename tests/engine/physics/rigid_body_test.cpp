@@ -119,9 +119,9 @@ TEST(RigidBody, TransformSetByCodeTeleportsTheBody) {
     GameObject* holder = w.object("Holder", {0, 0});
     GameObject* child = w.box("Child", {0, 0}, {1, 1});
     child->setParent(holder, false);
-    child->transform.localPosition = {0, 20, 0};
-    post->transform.localPosition = {-20, 3, 0};
-    holder->transform.localPosition = {5, 0, 0};
+    child->transform.setLocalPosition({0, 20, 0});
+    post->transform.setLocalPosition({-20, 3, 0});
+    holder->transform.setLocalPosition({5, 0, 0});
     w.steps(1);
     EXPECT_EQ(w.physics.overlapCircle({-20, 3}, 0.1f), post->getComponent<Collider2D>());
     EXPECT_EQ(w.physics.overlapCircle({5, 20}, 0.1f), child->getComponent<Collider2D>());
@@ -143,7 +143,7 @@ TEST(RigidBody, CollidersMoveWithTheNearestEnabledBody) {
     rb->setEnabled(false);
     EXPECT_EQ(feet->attachedRigidbody(), nullptr);
     const int bodies = w.physics.bodyCount();
-    parent->transform.localPosition = {3, 10, 0};
+    parent->transform.setLocalPosition({3, 10, 0});
     w.steps(2);
     EXPECT_EQ(w.physics.overlapCircle({3, 9}, 0.05f), feet);  // follows its transform only
     rb->setEnabled(true);
@@ -184,8 +184,8 @@ TEST(RigidBody, MirroredAndScaledObjectsCarryTheirCollidersAlong) {
         SCOPED_TRACE(c.what);
         World w;
         GameObject* o = w.object("Player", {10, 0});
-        o->transform.localEulerAngles = c.euler;
-        o->transform.localScale = c.scale;
+        o->transform.setLocalEulerAngles(c.euler);
+        o->transform.setLocalScale(c.scale);
         add<RigidBody2D>(o, [](RigidBody2D& b) { b.gravityScale = 0; });
         auto* box = add<BoxCollider2D>(o, [&](BoxCollider2D& b) {
             b.size = {0.5f, 0.5f};
@@ -202,7 +202,7 @@ TEST(RigidBody, MirroredAndScaledObjectsCarryTheirCollidersAlong) {
         b.size = {0.5f, 0.5f};
         b.offset = {1, 0};
     });
-    o->transform.localEulerAngles.y = 180;
+    o->transform.setLocalEulerAngles({0, 180, 0});
     w.steps(1);
     EXPECT_EQ(w.physics.overlapCircle({-1, 0}, 0.05f), box);
     EXPECT_EQ(w.physics.overlapCircle({1, 0}, 0.05f), nullptr);

@@ -70,8 +70,8 @@ TEST(TilemapCollider, EdgesPushOutwardsWhateverTheGridsMirroring) {
         SCOPED_TRACE(c.what);
         World w;
         GameObject* map = w.object("Tilemap", {0, -1});
-        map->transform.localEulerAngles = c.euler;
-        map->transform.localScale = c.scale;
+        map->transform.setLocalEulerAngles(c.euler);
+        map->transform.setLocalScale(c.scale);
         // A floor with a pillar: bodies land on the floor and on the pillar's top.
         add<TileGrid>(map, [&](TileGrid& g) {
             g.rows = {"....##....", "....##....", "##########"};

@@ -194,33 +194,62 @@ struct CulledDrawingTest : RenderTest {
     }
 };
 
-TEST_F(CulledDrawingTest, LookChangesShowAtOnce) {
-    // Each sprite starts just outside the view's right edge (x = 4); its change reaches in.
-    auto narrow = Sprite::fromTexture(solid(1, 1, kRed), {0, 0, 1, 1}, 1, {0, 0.5f});
-    auto wide = Sprite::fromTexture(solid(3, 1, kGreen), {0, 0, 3, 1}, 1, {1, 0.5f});
+// A listener that writes down who reported.
+struct Recorder : BoundsListener {
+    std::vector<Renderable*> heard;
+    void boundsChanged(Renderable& r) override { heard.push_back(&r); }
+    void forget(Renderable&) override {}
+};
+
+TEST_F(CulledDrawingTest, SpriteLookChangesReportExactlyWhenTheBoxCanChange) {
+    auto one = Sprite::fromTexture(solid(1, 1, kRed)),
+         other = Sprite::fromTexture(solid(1, 1, kRed));
+    SpriteRenderer* s = addSprite(one);
+    Recorder recorder;
+    s->watchBounds(&recorder, 0);
     struct Case {
         const char* what;
-        std::function<void(SpriteRenderer&)> change;
-        Argb shown;
+        std::function<void()> change;
+        bool reported;
     };
     const Case cases[] = {
-        {"a new picture whose pivot sits at its right end",
-         [&](SpriteRenderer& s) { s.setSprite(wide); }, kGreen},
-        {"mirrored left to right about its left-edge pivot",
-         [](SpriteRenderer& s) { s.setFlipX(true); }, kRed},
+        {"the same picture again", [&] { s->setSprite(one); }, false},
+        {"another picture", [&] { s->setSprite(other); }, true},
+        {"no picture", [&] { s->setSprite(nullptr); }, true},
+        {"mirrored left to right", [&] { s->setFlipX(true); }, true},
+        {"mirrored left to right again", [&] { s->setFlipX(true); }, false},
+        {"mirrored top to bottom", [&] { s->setFlipY(true); }, true},
+        {"a new colour (the box does not depend on it)",
+         [&] {
+             s->color = {0, 1, 0, 0.5f};
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SpriteRenderer* s = addSprite(narrow);
-        s->transform().setPosition({4.5f, 0, 0});
-        frame();
-        EXPECT_EQ(px(kWidth - 1, 32), kBlack);
-        c.change(*s);
-        frame();
-        EXPECT_EQ(px(kWidth - 1, 32), c.shown);
-        s->gameObject().setActive(false);
-        frame();
+        recorder.heard.clear();
+        c.change();
+        EXPECT_EQ(recorder.heard.size(), c.reported ? 1u : 0u);
     }
+    s->watchBounds(nullptr, -1);
+}
+
+TEST_F(CulledDrawingTest, ANewPictureReachingIntoTheViewShowsAtOnce) {
+    // A row of small sprites above the view lays the grid out in cells of a few units; the
+    // sprite under test starts far to the right of the view, and its new picture reaches in.
+    auto dot = Sprite::fromTexture(solid(1, 1, kBlue), {0, 0, 1, 1}, 1);
+    for (int i = 0; i < 200; ++i) addSprite(dot, {-50 + i * 0.5f, 10, 0});
+    auto small = Sprite::fromTexture(solid(1, 1, kRed), {0, 0, 1, 1}, 1, {1, 0.5f});
+    auto wide = Sprite::fromTexture(solid(34, 1, kGreen), {0, 0, 34, 1}, 1, {1, 0.5f});
+    SpriteRenderer* s = addSprite(small, {30, 0, 0});  // x 29..30
+    frame();
+    EXPECT_EQ(px(kWidth / 2, 32), kBlack);
+    s->setSprite(wide);  // x -4..30
+    frame();
+    EXPECT_EQ(px(kWidth / 2, 32), kGreen);
+    s->setSprite(small);
+    frame();
+    EXPECT_EQ(px(kWidth / 2, 32), kBlack);
 }
 
 TEST_F(CulledDrawingTest, DrawsWhatATestOfEveryRenderableWouldAsThingsMove) {

@@ -103,7 +103,7 @@ struct Rig {
 
         GameObject* floor = t.rt.createObject("Floor");
         floor->layer = physics->layerNamed("Ground");
-        floor->transform.localPosition = {0, -0.5f, 0};
+        floor->transform.setLocalPosition({0, -0.5f, 0});
         floor->addComponent<engine::BoxCollider2D>()->size = {400, 1};
         makeSound();
         if (!withPlayer) return;

@@ -13,7 +13,7 @@ TEST(PlayerMoveController, StartsEveryLifeIdleFacingPositiveXWithEveryJump) {
     EXPECT_EQ(r.state(), "PlayerIdleState");
     EXPECT_EQ(r.log.names, (std::vector<std::string>{"PlayerIdleState"}));
     EXPECT_EQ(r.pmc->FacingDirection(), 1);
-    EXPECT_EQ(r.player->transform.localEulerAngles.y, 0);
+    EXPECT_EQ(r.player->transform.localEulerAngles().y, 0);
     EXPECT_EQ(r.jumpsLeft(), 2);
     EXPECT_TRUE(r.animator->getBool("idle"));
 }
@@ -54,15 +54,15 @@ TEST(PlayerMoveController, TurnsOnlyForAnOpposingInputAndTwoTurnsRestore) {
     for (int input : {0, 1}) {  // no input, or the way it faces already
         r.pmc->FlipIfNeed(input);
         EXPECT_EQ(r.pmc->FacingDirection(), 1);
-        EXPECT_EQ(r.player->transform.localEulerAngles.y, 0);
+        EXPECT_EQ(r.player->transform.localEulerAngles().y, 0);
     }
     r.pmc->FlipIfNeed(-1);
     EXPECT_EQ(r.pmc->FacingDirection(), -1);
-    EXPECT_EQ(r.player->transform.localEulerAngles.y, 180);
+    EXPECT_EQ(r.player->transform.localEulerAngles().y, 180);
     EXPECT_TRUE(r.ghost->transform.mirroredX());  // children turn with the player
     r.pmc->Flip();
     EXPECT_EQ(r.pmc->FacingDirection(), 1);
-    EXPECT_EQ(r.player->transform.localEulerAngles.y, 0);
+    EXPECT_EQ(r.player->transform.localEulerAngles().y, 0);
     EXPECT_FALSE(r.ghost->transform.mirroredX());
 }
 

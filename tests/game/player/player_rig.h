@@ -116,7 +116,7 @@ struct Rig {
         player->setActive(false);  // filled like a scene load: every field before any hook
         player->tag = "Player";
         player->layer = physics.layerNamed("Player");
-        player->transform.localPosition = {0, kHalfHeight, 0};
+        player->transform.setLocalPosition({0, kHalfHeight, 0});
         rb =
             add<RigidBody2D>(player, "RigidBody2D", [](RigidBody2D& b) { b.fixedRotation = true; });
         collider = add<BoxCollider2D>(player, "BoxCollider2D", [](BoxCollider2D& c) {
@@ -128,7 +128,7 @@ struct Rig {
         });
         auto record = std::make_shared<PlayerData>(std::move(data));
         feet = t.rt.createObject("GroundCheck", player);
-        feet->transform.localPosition = {0, kFeetY, 0};
+        feet->transform.setLocalPosition({0, kFeetY, 0});
         pmc =
             add<PlayerMoveController>(player, "PlayerMoveController", [&](PlayerMoveController& c) {
                 c.playerData = record;
@@ -169,7 +169,7 @@ struct Rig {
     GameObject* box(const std::string& name, Vec2 center, Vec2 size) {
         GameObject* o = t.rt.createObject(name);
         o->layer = physics.layerNamed("Ground");
-        o->transform.localPosition = Vec3(center);
+        o->transform.setLocalPosition(Vec3(center));
         add<BoxCollider2D>(o, "BoxCollider2D", [&](BoxCollider2D& c) { c.size = size; });
         return o;
     }

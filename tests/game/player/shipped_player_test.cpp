@@ -25,7 +25,7 @@ struct Shipped {
         EXPECT_TRUE(input->loadBindings("input/bindings.json", error)) << error;
         GameObject* floor = t.rt.createObject("Floor");
         floor->layer = physics->layerNamed("Ground");
-        floor->transform.localPosition = {0, -0.5f, 0};
+        floor->transform.setLocalPosition({0, -0.5f, 0});
         floor->addComponent<BoxCollider2D>()->size = {400, 1};
         std::shared_ptr<const Json> def;
         EXPECT_TRUE(SceneLoader::loadPrefabDefinition(t.rt, "prefabs/player.json", def, error))

@@ -50,11 +50,11 @@ std::unique_ptr<Renderer> Renderer::create(Runtime& runtime, const Options& opti
 
 bool Renderer::init(std::string& error) {
     moves_ = &runtime_.openMoveLog();
-    frame_.clear();
-    resizeLarge(frame_, std::size_t(options_.width) * options_.height);
-    std::fill(frame_.begin(), frame_.end(), packArgb(0, 0, 0));
     cameraClip_ = {0, 0, options_.width, options_.height};
-    if (!options_.window) return true;
+    if (!options_.window) {
+        pixels_ = ownPixels();
+        return true;
+    }
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("renderer: no video: ") + SDL_GetError();
@@ -76,6 +76,14 @@ bool Renderer::init(std::string& error) {
                                      options_.height, error);
     if (!presenter_) return false;
     log::info("renderer: the frame goes to the window by " + presenter_->describe());
+    // Black until the first frame, wherever the frame lives.
+    if (Argb* direct = presenter_->directPixels(options_.width, options_.height)) {
+        std::fill(direct, direct + std::size_t(options_.width) * options_.height,
+                  packArgb(0, 0, 0));
+        pixels_ = direct;
+    } else {
+        pixels_ = ownPixels();
+    }
     return true;
 }
 
@@ -163,8 +171,22 @@ Vec2 Renderer::windowToScreen(Vec2 p) const {
 }
 
 void Renderer::present() {
-    if (presenter_)
-        presenter_->present(frame_.data(), options_.width, options_.height, letterbox());
+    if (!presenter_) return;
+    presenter_->present(pixels_, options_.width, options_.height, letterbox());
+    // The window's pixels stay the frame until the next draw, unless a resize replaced them.
+    if (pixels_ != frame_.data() &&
+        presenter_->directPixels(options_.width, options_.height) != pixels_) {
+        frame_.clear();  // that frame is lost: it reads black until the next draw
+        pixels_ = ownPixels();
+    }
+}
+
+Argb* Renderer::ownPixels() {
+    if (frame_.empty()) {
+        resizeLarge(frame_, std::size_t(options_.width) * options_.height);
+        std::fill(frame_.begin(), frame_.end(), packArgb(0, 0, 0));
+    }
+    return frame_.data();
 }
 
 // ---- the frame ---------------------------------------------------------------------------------
@@ -226,6 +248,10 @@ void Renderer::gatherDrawn() {
 
 void Renderer::drawFrame() {
     stats_ = {};
+    // Drawn where the window shows it when it can be: that spares copying every pixel again.
+    // Every frame is drawn whole, so nothing is lost when the place changes between frames.
+    Argb* direct = presenter_ ? presenter_->directPixels(options_.width, options_.height) : nullptr;
+    pixels_ = direct ? direct : ownPixels();
     // What to draw changes only with the graph; where and in which order is read every frame,
     // for what a camera sees (drawCamera).
     if (gatheredVersion_ != runtime_.graphVersion()) {
@@ -264,7 +290,7 @@ void Renderer::drawFrame() {
     }
 
     if (bloomVolume_ && bloomVolume_->intensity > 0)
-        bloom_.apply(frame_.data(), options_.width, options_.height, options_.width, *bloomVolume_);
+        bloom_.apply(pixels_, options_.width, options_.height, options_.width, *bloomVolume_);
     ++framesDrawn_;
 }
 
@@ -295,7 +321,7 @@ void Renderer::drawCamera(Camera& camera) {
         ++stats_.renderables;
     }
     if (!lights_.empty() || !sceneLights_.empty())
-        lighting_.apply(frame_.data(), options_.width, view, lights_, sceneLights_);
+        lighting_.apply(pixels_, options_.width, view, lights_, sceneLights_);
 }
 
 // ---- drawing -----------------------------------------------------------------------------------
@@ -384,7 +410,7 @@ void Renderer::sortOverlays() {
 // ---------------------------------------------------------------------------
 
 std::shared_ptr<Texture> Renderer::captureScreen() {
-    std::vector<Argb> copy(frame_);
+    std::vector<Argb> copy(pixels_, pixels_ + std::size_t(options_.width) * options_.height);
     for (Argb& p : copy) p |= 0xFF000000u;  // a picture of the screen is opaque
     return std::make_shared<Texture>(options_.width, options_.height, std::move(copy));
 }
@@ -411,7 +437,7 @@ bool Renderer::saveScreenshot(const std::filesystem::path& file, std::string& er
 
 Argb Renderer::pixelAt(int x, int y) {
     if (x < 0 || y < 0 || x >= options_.width || y >= options_.height) return 0;
-    return frame_[std::size_t(y) * options_.width + x];
+    return pixels_[std::size_t(y) * options_.width + x];
 }
 
 }  // namespace engine

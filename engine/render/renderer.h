@@ -166,10 +166,11 @@ class Renderer : public Service {
   private:
     Renderer(Runtime& runtime, const Options& options);
     bool init(std::string& error);
+    Argb* ownPixels();
     void drawCamera(Camera& camera);
     void gatherDrawn();
     PixelRect effectiveClip(const std::optional<PixelRect>& clip) const;
-    BlitTarget target() { return {frame_.data(), options_.width, options_.height, options_.width}; }
+    BlitTarget target() { return {pixels_, options_.width, options_.height, options_.width}; }
 
     struct Drawn {  // what a camera draws this frame, with what it is sorted by
         Renderable* item;
@@ -187,7 +188,11 @@ class Renderer : public Service {
 
     Runtime& runtime_;
     Options options_;
+    // The frame's own pixels, made at the first frame the window's pixels cannot take (so a
+    // window drawn in place holds no second frame).
     std::vector<Argb> frame_;
+    // The frame being drawn: frame_, or the window's own pixels when the presenter offers them.
+    Argb* pixels_ = nullptr;
     Blitter blitter_;
     SDL_Window* window_ = nullptr;
     PixelRect windowed_{};  // the window's place and size before fullscreen, to go back to

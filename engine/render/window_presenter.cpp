@@ -78,12 +78,16 @@ class SurfacePresenter final : public WindowPresenter {
     }
 
     void present(const Argb* frame, int width, int height, const PixelRect& lb) override {
+        const bool drawnInPlace = frame != nullptr && frame == handedOut_;
         SDL_Surface* s = SDL_GetWindowSurface(window_);  // made anew by SDL after a resize
         if (!s) return;
-        const SDL_PixelFormat* f = s->format;
-        const bool sameLayout = f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u &&
-                                f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu;
-        if (!sameLayout) {
+        if (drawnInPlace) {
+            // A frame drawn into pixels that a resize has since replaced is gone: the next
+            // frame is drawn into the new ones.
+            if (frame == s->pixels) SDL_UpdateWindowSurface(window_);
+            return;
+        }
+        if (!sameLayout(*s)) {
             presentConverted(s, frame, width, height, lb);
             return;
         }
@@ -111,7 +115,23 @@ class SurfacePresenter final : public WindowPresenter {
 
     std::string describe() const override { return "surface"; }
 
+    Argb* directPixels(int width, int height) override {
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        if (!s || SDL_MUSTLOCK(s) || !sameLayout(*s) || s->w != width || s->h != height ||
+            s->pitch != width * int(sizeof(Argb)))
+            return handedOut_ = nullptr;
+        return handedOut_ = static_cast<Argb*>(s->pixels);
+    }
+
   private:
+    // 32-bit pixels with red, green and blue where the frame has them (the alpha byte is
+    // ignored by the window).
+    static bool sameLayout(const SDL_Surface& s) {
+        const SDL_PixelFormat* f = s.format;
+        return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
+               f->Bmask == 0x000000FFu;
+    }
+
     // A window of another pixel layout (rare: 16-bit or BGR displays): SDL converts and scales.
     void presentConverted(SDL_Surface* s, const Argb* frame, int width, int height,
                           const PixelRect& lb) {
@@ -130,6 +150,7 @@ class SurfacePresenter final : public WindowPresenter {
     }
 
     SDL_Window* window_;
+    Argb* handedOut_ = nullptr;  // the window's pixels last offered for drawing in place
     NearestScaler scaler_;
     SDL_Surface* wrapper_ = nullptr;
 };

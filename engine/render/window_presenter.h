@@ -1,9 +1,10 @@
 // How the drawn frame reaches the window. The frame is always drawn on the CPU by our own
 // rasteriser, so the window only has to show it, scaled to its letterbox. Two ways:
-//   - the surface way: the frame is copied (scaled when the window is another size) straight
-//     into the window's own pixel surface, which the windowing system shows. One copy, no GPU,
-//     no graphics driver loaded: the cheapest way where there is no real GPU (a software GL
-//     driver costs several times the drawing itself, and a hundred megabytes of memory);
+//   - the surface way: the frame is drawn straight into the window's own pixel surface when the
+//     window has the frame's size and pixel layout (no copy at all), else copied into it, scaled
+//     to the letterbox. No GPU, no graphics driver loaded: the cheapest way where there is no
+//     real GPU (a software GL driver costs several times the drawing itself, and a hundred
+//     megabytes of memory);
 //   - the texture way: the frame is uploaded into a streaming texture of an accelerated SDL
 //     renderer, which scales and shows it. It pays where a real GPU does the scaling.
 // Both show the same pixels at the same place; the choice is made once, when the window opens.
@@ -45,6 +46,14 @@ class WindowPresenter {
     virtual bool outputSize(int& width, int& height) const = 0;
     /// "surface" or "texture (<SDL renderer name>)", for the log.
     virtual std::string describe() const = 0;
+    /// Pixels the next frame can be drawn into directly, tightly packed, when the window shows
+    /// a frame of that size unscaled in the frame's own layout; null otherwise. A frame drawn
+    /// there is shown by present() without being copied.
+    virtual Argb* directPixels(int width, int height) {
+        (void)width;
+        (void)height;
+        return nullptr;
+    }
 };
 
 /// Opens the way of that mode on a window; null with an error when none can be made.

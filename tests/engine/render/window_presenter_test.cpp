@@ -1,12 +1,16 @@
-// The frame's way to the window: the surface way shows exactly the drawn pixels (copied at the
-// frame's size, scaled by whole or fractional factors otherwise, black outside the letterbox),
-// and the automatic choice keeps software GL drivers away from the frame.
+// The frame's way to the window: the surface way shows exactly the drawn pixels (drawn in place
+// or copied at the frame's size, scaled by whole or fractional factors otherwise, black outside
+// the letterbox), and the automatic choice keeps software GL drivers away from the frame.
 #include "engine/render/window_presenter.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
+
+#include "engine/render/renderer.h"
+#include "support/test_runtime.h"
 
 namespace engine {
 namespace {
@@ -116,6 +120,60 @@ TEST(WindowPresenter, TheSurfaceWayShowsTheFrameExactlyAtAnySize) {
     p.reset();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// The renderer's window (it does not hand it out), found by its title.
+SDL_Window* windowTitled(const char* title) {
+    for (Uint32 id = 1; id < 1024; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id);
+            w && std::strcmp(SDL_GetWindowTitle(w), title) == 0)
+            return w;
+    return nullptr;
+}
+
+TEST(WindowPresenter, AFrameOfTheWindowsSizeIsDrawnInPlaceAndSurvivesAResize) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    testing_support::TestRuntime t;
+    std::string error;
+    const int w = 64, h = 36;
+    Renderer::Options o{w, h};
+    o.window = true;
+    o.vsync = false;
+    o.present = PresentMode::Surface;
+    o.title = "drawn in place test";
+    auto r = Renderer::create(t.rt, o, error);
+    ASSERT_TRUE(r) << error;
+    SDL_Window* window = windowTitled(o.title.c_str());
+    ASSERT_NE(window, nullptr);
+    // A red square on black: what the window shows, the frame reads and a capture copies.
+    r->addOverlayDrawer([](Renderer& rr) { rr.fillRect({8, 4, 16, 16}, {1, 0, 0, 1}); });
+    auto expected = [](int x, int y) {
+        const bool red = x >= 8 && x < 24 && y >= 4 && y < 20;
+        return red ? packArgb(255, 0, 0) : packArgb(0, 0, 0);
+    };
+
+    r->drawFrame();
+    EXPECT_EQ(shownPixel(window, 10, 10), expected(10, 10)) << "drawn in place, before present";
+    r->present();
+    const auto shot = r->captureScreen();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(shownPixel(window, x, y), expected(x, y)) << x << "," << y;
+            ASSERT_EQ(r->pixelAt(x, y) | 0xFF000000u, expected(x, y)) << x << "," << y;
+            ASSERT_EQ(shot->pixel(x, y), expected(x, y)) << x << "," << y;
+        }
+
+    // A resize between drawing and showing replaces the window's pixels: that frame is dropped
+    // (not read from the old pixels), and the next one is shown scaled into the letterbox.
+    r->drawFrame();
+    SDL_SetWindowSize(window, 2 * w, 2 * h);
+    r->present();
+    EXPECT_EQ(r->pixelAt(10, 10), packArgb(0, 0, 0));
+    r->drawFrame();
+    r->present();
+    for (int y = 0; y < 2 * h; ++y)
+        for (int x = 0; x < 2 * w; ++x)
+            ASSERT_EQ(shownPixel(window, x, y), expected(x / 2, y / 2)) << x << "," << y;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // at the few that moved since it last cleared its list.
 //
 // An object is listed when its own transform or an ancestor's is written with a different value,
-// or when it is moved under another parent (the whole subtree, each object once per list). New
+// or when it is moved under another parent (the whole subtree, each object once per list), and
+// when its layer changes (what sees it or collides with it may change with it). New
 // objects are not listed (their consumers find them through Runtime::graphVersion()); a
 // destroyed object leaves every list at once. Listed objects may be inactive or of no interest
 // to a consumer: consumers skip what they do not track.

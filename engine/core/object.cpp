@@ -165,6 +165,12 @@ GameObject::~GameObject() {
     runtime_.unregisterObject(id_);
 }
 
+void GameObject::setLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    runtime_.noteLayerChanged(*this);
+}
+
 Scene* GameObject::scene() const {
     const GameObject* o = this;
     while (o->parent_) o = o->parent_;

@@ -96,8 +96,12 @@ class GameObject {
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;  // 0 to kLayerCount - 1
     Transform transform{*this};
+
+    /// The object's layer, 0 to kLayerCount - 1.
+    int layer() const { return layer_; }
+    /// Moves the object to another layer (it is listed in the move logs: what sees it may change).
+    void setLayer(int layer);
 
     /// Unique, never reused id of this object within the process.
     std::uint64_t id() const { return id_; }
@@ -199,6 +203,7 @@ class GameObject {
     bool activeSelf_ = true;
     bool destroyed_ = false;
     bool built_ = false;  // false while a loader is still filling it: no hooks yet
+    int layer_ = 0;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // set on roots only
     std::vector<std::unique_ptr<GameObject>> children_;

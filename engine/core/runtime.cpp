@@ -84,6 +84,11 @@ void Runtime::noteMoved(GameObject& o) {
     for (auto& child : o.children_) noteMoved(*child);
 }
 
+void Runtime::noteLayerChanged(GameObject& o) {
+    if (!o.built_ || o.destroyed_) return;
+    for (auto& log : moveLogs_) log->list(o);
+}
+
 void Runtime::forgetMoves(GameObject& o) {
     for (auto& log : moveLogs_) log->unlist(o);
 }
@@ -415,7 +420,7 @@ GameObject* Runtime::instantiate(const GameObject& original, GameObject* parent)
         Json j;
         j["name"] = o.name;
         j["tag"] = o.tag;
-        j["layer"] = o.layer;
+        j["layer"] = o.layer();
         j["active"] = o.activeSelf();
         const Transform& t = o.transform;
         j["transform"] = {

@@ -189,6 +189,8 @@ class Runtime {
     void noteGraphChanged() { ++graphVersion_; }
     /// Lists an object and its descendants in every move log (a built, live object only).
     void noteMoved(GameObject& object);
+    /// Lists an object (not its subtree) in every move log: its layer changed.
+    void noteLayerChanged(GameObject& object);
     /// Takes an object off every move log (it leaves the graph or its memory goes).
     void forgetMoves(GameObject& object);
     /// Forgets the id of an object whose memory goes.

@@ -350,7 +350,7 @@ bool SceneLoader::applyObjectKey(GameObject& obj, const std::string& key, const 
             return ctx.fail("\"layer\" must be an integer from 0 to " +
                             std::to_string(GameObject::kLayerCount - 1) + ", got " +
                             describeJson(v));
-        obj.layer = v.get<int>();
+        obj.setLayer(v.get<int>());
     } else if (key == "active") {
         if (!v.is_boolean()) return ctx.fail("\"active\" must be true or false");
         obj.activeSelf_ = v.get<bool>();

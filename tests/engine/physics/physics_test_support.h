@@ -42,7 +42,7 @@ struct World {
     GameObject* object(const std::string& name, Vec2 at, int layer = 0,
                        GameObject* parent = nullptr) {
         GameObject* o = t.rt.createObject(name, parent);
-        o->layer = layer;
+        o->setLayer(layer);
         o->transform.setLocalPosition(Vec3(at));
         return o;
     }
@@ -52,8 +52,8 @@ struct World {
         GameObject* o = object(name, at, layer);
         if (dynamic) add<RigidBody2D>(o, [](RigidBody2D& rb) { rb.fixedRotation = true; });
         add<BoxCollider2D>(o, [&](BoxCollider2D& c) {
-            c.size = size;
-            c.isTrigger = trigger;
+            c.setSize(size);
+            c.setIsTrigger(trigger);
         });
         return o;
     }

@@ -188,8 +188,8 @@ TEST(RigidBody, MirroredAndScaledObjectsCarryTheirCollidersAlong) {
         o->transform.setLocalScale(c.scale);
         add<RigidBody2D>(o, [](RigidBody2D& b) { b.gravityScale = 0; });
         auto* box = add<BoxCollider2D>(o, [&](BoxCollider2D& b) {
-            b.size = {0.5f, 0.5f};
-            b.offset = c.offset;
+            b.setSize({0.5f, 0.5f});
+            b.setOffset(c.offset);
         });
         EXPECT_EQ(w.physics.overlapCircle(Vec2{10, 0} + c.hit, 0.05f), box);
         EXPECT_EQ(w.physics.overlapCircle(Vec2{10, 0} + c.miss, 0.05f), nullptr);
@@ -199,8 +199,8 @@ TEST(RigidBody, MirroredAndScaledObjectsCarryTheirCollidersAlong) {
     GameObject* o = w.object("Player", {0, 0});
     add<RigidBody2D>(o, [](RigidBody2D& b) { b.gravityScale = 0; });
     auto* box = add<BoxCollider2D>(o, [](BoxCollider2D& b) {
-        b.size = {0.5f, 0.5f};
-        b.offset = {1, 0};
+        b.setSize({0.5f, 0.5f});
+        b.setOffset({1, 0});
     });
     o->transform.setLocalEulerAngles({0, 180, 0});
     w.steps(1);
@@ -212,11 +212,11 @@ TEST(RigidBody, ShapeFieldsChangedByCodeRebuildAndDegenerateShapesAreReported) {
     World w;
     GameObject* o = w.object("Crate", {0, 0});
     auto* box = add<BoxCollider2D>(o);
-    box->size = {6, 1};
+    box->setSize({6, 1});
     w.steps(1);
     EXPECT_EQ(w.physics.overlapCircle({2.5f, 0}, 0.05f), box);
     LogCapture log;
-    box->size = {0, 1};
+    box->setSize({0, 1});
     w.steps(1);
     EXPECT_TRUE(log.contains("on \"Crate\": part of its shape is too small", LogLevel::Warning));
     EXPECT_EQ(w.physics.overlapCircle({0, 0}, 0.05f), nullptr);

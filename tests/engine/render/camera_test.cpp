@@ -74,7 +74,7 @@ TEST_F(CameraTest, ShrinkingViewportToNothingStopsTheCamera) {
 TEST_F(CameraTest, CullingMaskChoosesLayers) {
     Camera* c = addCamera();
     SpriteRenderer* s = addSprite(unitSprite(kWhite));
-    s->gameObject().layer = 8;
+    s->gameObject().setLayer(8);
     c->cullingMask = ~(1u << 8);
     frame();
     EXPECT_EQ(px(64, 32), kBlack);

@@ -100,7 +100,7 @@ TEST(SwitchBounds, HandsTheBoundsPolygonInWorldPointsToTheFollowCamera) {
     bounds->tag = "Bounds";
     bounds->transform.setLocalPosition({100, 50, 0});
     auto* polygon = w.add<engine::PolygonCollider2D>(*bounds, "PolygonCollider2D");
-    polygon->points = {{0, 0}, {40, 0}, {40, 20}, {0, 20}};
+    polygon->setPoints({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
     engine::GameObject* cam = w.rt.createObject("Player Camera");
     auto* follow = w.add<engine::FollowCamera>(*cam, "FollowCamera");
     follow->boundingShape = {{-1, -1}, {1, -1}, {0, 1}};

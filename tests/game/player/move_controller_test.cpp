@@ -70,9 +70,9 @@ TEST(PlayerMoveController, GroundTestSeesOnlyTheGroundLayers) {
     Rig r;
     r.settle();
     EXPECT_TRUE(r.pmc->CheckGrounded());
-    r.floor->layer = 0;  // the same floor on a layer the record does not list
+    r.floor->setLayer(0);  // the same floor on a layer the record does not list
     EXPECT_FALSE(r.pmc->CheckGrounded());
-    r.floor->layer = r.physics.layerNamed("Ground");
+    r.floor->setLayer(r.physics.layerNamed("Ground"));
     r.player->transform.setPosition({0, 1.0f, 0});  // lifted: the circle no longer reaches
     r.frames(1);
     EXPECT_FALSE(r.pmc->CheckGrounded());

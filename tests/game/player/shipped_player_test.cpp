@@ -24,9 +24,9 @@ struct Shipped {
         input = &t.rt.addService(std::make_unique<InputSystem>(t.rt));
         EXPECT_TRUE(input->loadBindings("input/bindings.json", error)) << error;
         GameObject* floor = t.rt.createObject("Floor");
-        floor->layer = physics->layerNamed("Ground");
+        floor->setLayer(physics->layerNamed("Ground"));
         floor->transform.setLocalPosition({0, -0.5f, 0});
-        floor->addComponent<BoxCollider2D>()->size = {400, 1};
+        floor->addComponent<BoxCollider2D>()->setSize({400, 1});
         std::shared_ptr<const Json> def;
         EXPECT_TRUE(SceneLoader::loadPrefabDefinition(t.rt, "prefabs/player.json", def, error))
             << error;
@@ -66,7 +66,7 @@ TEST(ShippedPlayer, ThePrefabHoldsEverythingALevelExpects) {
     EXPECT_EQ(s.log.count(LogLevel::Warning), 0);
     EXPECT_EQ(s.root->name, "PlayerAndFloater");
     EXPECT_EQ(s.player->tag, "Player");
-    EXPECT_EQ(s.player->layer, s.physics->layerNamed("Player"));
+    EXPECT_EQ(s.player->layer(), s.physics->layerNamed("Player"));
     for (const char* floater : {"KeyFloaterGold", "KeyFloaterSilver"}) {
         ASSERT_NE(s.root->findChild(floater), nullptr) << floater;
         EXPECT_FALSE(s.root->findChild(floater)->activeSelf()) << floater;

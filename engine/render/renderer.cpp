@@ -307,6 +307,7 @@ void Renderer::drawCamera(Camera& camera) {
     drawList_.clear();
     cull_.query(view.worldMin(), view.worldMax(), [&](int slot) {
         Renderable* r = renderables_[std::size_t(slot)];
+        ++stats_.tested;
         if (camera.drawsLayer(r->gameObject().layer()) && r->visibleIn(view))
             drawList_.push_back(
                 {r, r->drawOrder(), r->transform().position().z, sceneIndex_[std::size_t(slot)]});

@@ -61,6 +61,7 @@ struct DrawOptions {
 struct RenderStats {
     int cameras = 0;      // cameras that drew
     int renderables = 0;  // sprites and tilemaps drawn (once per camera that drew them)
+    int tested = 0;       // sprites and tilemaps tested against a camera's view (the cull's pick)
     int drawCalls = 0;    // texture draws
     int chunksDrawn = 0;  // tilemap chunks drawn
     int chunksBuilt = 0;  // tilemap chunks (re)built this frame

@@ -282,6 +282,7 @@ TEST_F(CulledDrawingTest, DrawsWhatATestOfEveryRenderableWouldAsThingsMove) {
         }
         frame();
         ASSERT_EQ(renderer->stats().renderables, drawnByWalkingAll()) << "frame " << f;
+        EXPECT_LT(renderer->stats().tested, 150) << "the camera looks at the few near its view";
     }
 }
 

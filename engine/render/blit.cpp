@@ -210,18 +210,59 @@ void Blitter::prepareRow(const Argb* srow, const Modulation& tint) {
         ready = texels_.data() - first;
     }
     int x = 0, start = 0, kind = 0;
-    for (const Run& run : runs_) {
-        const Argb p = plain ? prepared(srow[run.column], tint, true) : ready[run.column];
-        const int k = p == 0 ? 0 : argbA(p) == 255 ? 1 : 2;
-        if (k != kind) {
-            if (kind != 0) spans_.push_back({start, x - start, kind == 1});
-            kind = k;
-            start = x;
+    auto becomes = [&](int k) {  // the span kind from x on
+        if (k == kind) return;
+        if (kind != 0) spans_.push_back({start, x - start, kind == 1});
+        kind = k;
+        start = x;
+    };
+    const Run* run = runs_.data();
+    const Run* const end = run + runs_.size();
+#if defined(__SSE2__)
+    // Four runs of neighbouring source columns whose texels are all clear or all opaque (most
+    // of a tile layer) are classified by one test. In both cases the prepared texel is the
+    // ready one: a clear texel prepares to 0, an untinted opaque one to itself, and a tinted
+    // one is prepared already.
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    while (end - run >= 4) {
+        const int c = run[0].column;
+        if (run[1].column == c + 1 && run[2].column == c + 2 && run[3].column == c + 3) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ready + c));
+            const __m128i alpha = _mm_and_si128(v, alphaBytes);
+            const int length = run[0].length + run[1].length + run[2].length + run[3].length;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) {
+                becomes(0);
+                x += length;
+                run += 4;
+                continue;
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBytes)) == 0xFFFF) {
+                becomes(1);
+                if (length == 4) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), v);
+                } else {
+                    for (int i = 0, at = x; i < 4; at += run[i].length, ++i)
+                        fillRun(row + at, run[i].length, ready[c + i]);
+                }
+                x += length;
+                run += 4;
+                continue;
+            }
         }
-        if (k != 0) fillRun(row + x, run.length, p);
-        x += run.length;
+        const Argb p = plain ? prepared(srow[run->column], tint, true) : ready[run->column];
+        becomes(p == 0 ? 0 : argbA(p) == 255 ? 1 : 2);
+        if (p != 0) fillRun(row + x, run->length, p);
+        x += run->length;
+        ++run;
     }
-    if (kind != 0) spans_.push_back({start, x - start, kind == 1});
+#endif
+    for (; run < end; ++run) {
+        const Argb p = plain ? prepared(srow[run->column], tint, true) : ready[run->column];
+        becomes(p == 0 ? 0 : argbA(p) == 255 ? 1 : 2);
+        if (p != 0) fillRun(row + x, run->length, p);
+        x += run->length;
+    }
+    becomes(0);
 }
 
 void Blitter::draw(const BlitTarget& target, const Texture& texture, const BlitCommand& c) {

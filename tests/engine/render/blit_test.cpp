@@ -93,28 +93,40 @@ TEST(Blitter, DrawsWhatThePerPixelRuleSays) {
         const int alpha = kind == 0 ? 0 : kind == 1 ? 255 : int(gen() % 256);
         p = packArgb(int(gen() % 256), int(gen() % 256), int(gen() % 256), alpha);
     }
-    const Texture texture(12, 10, texels);
-    for (const Case& c : cases) {
-        std::vector<Argb> background(std::size_t(kW) * kH);
-        for (Argb& p : background)
-            p = packArgb(int(gen() % 256), int(gen() % 256), int(gen() % 256), int(gen() % 256));
-        BlitCommand cmd;
-        cmd.source = c.source;
-        cmd.dest = c.dest;
-        cmd.clip = c.clip;
-        cmd.tint = c.tint;
-        cmd.flipX = c.flipX;
-        cmd.flipY = c.flipY;
-        std::vector<Argb> expected = background, drawn = background;
-        modelDraw(expected, kW, texture, cmd);
-        Blitter blitter;
-        blitter.draw({drawn.data(), kW, kH, kW}, texture, cmd);
-        int wrong = 0, first = -1;
-        for (std::size_t i = 0; i < drawn.size(); ++i)
-            if (drawn[i] != expected[i] && wrong++ == 0) first = int(i);
-        EXPECT_EQ(wrong, 0) << c.name << ": first wrong pixel at (" << first % kW << ", "
-                            << first / kW << ")";
-    }
+    // And texels in blocks of one kind, as tiles have them (clear and opaque stretches of
+    // various lengths beside see-through edges), which the rasteriser takes four at a time.
+    std::vector<Argb> blocky(12 * 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const int block = (x + 3 * (y / 3)) / 5 % 3, alpha = block == 0   ? 0
+                                                                 : block == 1 ? 255
+                                                                              : 90;
+            blocky[std::size_t(y) * 12 + x] =
+                packArgb(x * 20, y * 25, int(gen() % 256), x % 7 == 6 ? 200 : alpha);
+        }
+    for (const Texture& texture : {Texture(12, 10, texels), Texture(12, 10, blocky)})
+        for (const Case& c : cases) {
+            std::vector<Argb> background(std::size_t(kW) * kH);
+            for (Argb& p : background)
+                p = packArgb(int(gen() % 256), int(gen() % 256), int(gen() % 256),
+                             int(gen() % 256));
+            BlitCommand cmd;
+            cmd.source = c.source;
+            cmd.dest = c.dest;
+            cmd.clip = c.clip;
+            cmd.tint = c.tint;
+            cmd.flipX = c.flipX;
+            cmd.flipY = c.flipY;
+            std::vector<Argb> expected = background, drawn = background;
+            modelDraw(expected, kW, texture, cmd);
+            Blitter blitter;
+            blitter.draw({drawn.data(), kW, kH, kW}, texture, cmd);
+            int wrong = 0, first = -1;
+            for (std::size_t i = 0; i < drawn.size(); ++i)
+                if (drawn[i] != expected[i] && wrong++ == 0) first = int(i);
+            EXPECT_EQ(wrong, 0) << c.name << ": first wrong pixel at (" << first % kW << ", "
+                                << first / kW << ")";
+        }
 }
 
 TEST(Blitter, SeeThroughFillsBlendByTheSameRule) {

@@ -488,36 +488,34 @@ void PhysicsWorld::syncBeforeStep() {
         }
     }
     attachPending();
-    if (graphChanged) {
-        // After a graph change every collider is looked at, as a new one would be.
-        for (std::size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i], true);
-    } else {
-        // Otherwise only those whose object (or an ancestor) moved since the last step: the
-        // rest sit where they were built, on bodies that did not move either (a body that
-        // moves writes its transform back, which lists its objects for the next step).
-        // So do colliders whose fields were set, and those whose shape follows a tilemap that
-        // changed. They are looked at in the world's order, as a walk of all would.
-        toSync_.clear();
-        auto queue = [this](Collider2D& c) {
-            if (c.syncQueued_) return;
-            c.syncQueued_ = true;
-            toSync_.push_back(&c);
-        };
-        for (GameObject* o : moves_.moved())
-            for (auto& component : o->components())
-                if (auto* c = dynamic_cast<Collider2D*>(component.get()); c && c->world_ == this)
-                    queue(*c);
-        for (Collider2D* c : changed_) queue(*c);
-        for (Collider2D* c : followers_)
-            if (c->shapeDigest() != c->builtDigest_) queue(*c);
-        std::sort(toSync_.begin(), toSync_.end(),
-                  [](const Collider2D* a, const Collider2D* b) { return a->slot_ < b->slot_; });
-        for (Collider2D* c : toSync_) {
-            c->syncQueued_ = false;
-            syncCollider(*c, false);
-        }
-        toSync_.clear();
+    // Only the colliders that may have changed since the last step are looked at: those on
+    // objects the move log lists (moved, under a moved ancestor, re-parented or on another
+    // layer), those whose fields were set, and those whose shape follows a tilemap that
+    // changed. The rest sit where they were built, on bodies that did not move either (a body
+    // that moves writes its transform back, which lists its objects for the next step), and
+    // ride on the same body: a collider changes bodies only when it is re-parented (listed) or
+    // when a body comes or goes, which re-attaches its colliders at once. They are looked at
+    // in the world's order, as a walk of all would.
+    toSync_.clear();
+    auto queue = [this](Collider2D& c) {
+        if (c.syncQueued_) return;
+        c.syncQueued_ = true;
+        toSync_.push_back(&c);
+    };
+    for (GameObject* o : moves_.moved())
+        for (auto& component : o->components())
+            if (auto* c = dynamic_cast<Collider2D*>(component.get()); c && c->world_ == this)
+                queue(*c);
+    for (Collider2D* c : changed_) queue(*c);
+    for (Collider2D* c : followers_)
+        if (c->shapeDigest() != c->builtDigest_) queue(*c);
+    std::sort(toSync_.begin(), toSync_.end(),
+              [](const Collider2D* a, const Collider2D* b) { return a->slot_ < b->slot_; });
+    for (Collider2D* c : toSync_) {
+        c->syncQueued_ = false;
+        syncCollider(*c, graphChanged);
     }
+    toSync_.clear();
     for (Collider2D* c : changed_) c->changeNoted_ = false;
     changed_.clear();
     moves_.clear();

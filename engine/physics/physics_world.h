@@ -5,7 +5,9 @@
 // Each physics step (after the components' physics-step hooks):
 //   1. bodies and colliders follow the scene graph: a transform set by code teleports its body,
 //      field changes are applied, colliders whose shape, scale, mirroring, layer or body
-//      changed are rebuilt (their contacts carry on, no exit/enter churn);
+//      changed are rebuilt (their contacts carry on, no exit/enter churn); between graph
+//      changes only colliders on objects the world's move log lists, colliders whose fields
+//      were set and tilemap colliders are looked at;
 //   2. Box2D advances by the step (8 velocity and 3 position iterations);
 //   3. body positions (and rotations, unless fixed) are written back to the transforms;
 //   4. contacts are dispatched to every enabled component of both colliders' objects: enter in

@@ -84,3 +84,23 @@ TEST(StepSync, EveryChangeBetweenStepsIsFollowedAtTheNextStep) {
         EXPECT_FALSE(s.hits(c.nowMiss, c.mask));
     }
 }
+
+TEST(StepSync, ACollidersBodyFollowsItsParentsAndTheBodiesThere) {
+    Settled s;
+    GameObject* carrier = s.w.object("Carrier", {0, 20});
+    auto* body = add<RigidBody2D>(carrier, [](RigidBody2D& b) { b.gravityScale = 0; });
+    s.w.steps(2);
+    EXPECT_EQ(s.box->attachedRigidbody(), nullptr);
+    // Under a moving body it rides on that body from the next step on...
+    s.post->setParent(carrier, false);
+    s.w.steps(1);
+    EXPECT_EQ(s.box->attachedRigidbody(), body);
+    body->setVelocity({0, -10});
+    s.w.steps(5);
+    EXPECT_TRUE(s.hits({0, 19}));
+    // ...and stands on its own again once the body is switched off.
+    body->setEnabled(false);
+    s.w.steps(1);
+    EXPECT_EQ(s.box->attachedRigidbody(), nullptr);
+    EXPECT_TRUE(s.hits({0, 19}));
+}

@@ -5,7 +5,9 @@
 // Each physics step (after the components' physics-step hooks):
 //   1. bodies and colliders follow the scene graph: a transform set by code teleports its body,
 //      field changes are applied, colliders whose shape, scale, mirroring, layer or body
-//      changed are rebuilt (their contacts carry on, no exit/enter churn);
+//      changed are rebuilt (their contacts carry on, no exit/enter churn); between graph
+//      changes only colliders on objects the world's move log lists, colliders whose fields
+//      were set and tilemap colliders are looked at;
 //   2. Box2D advances by the step (8 velocity and 3 position iterations);
 //   3. body positions (and rotations, unless fixed) are written back to the transforms;
 //   4. contacts are dispatched to every enabled component of both colliders' objects: enter in
@@ -44,6 +46,7 @@ namespace engine {
 
 class Collider2D;
 class GameObject;
+class MoveLog;
 class RigidBody2D;
 class Runtime;
 
@@ -141,6 +144,8 @@ class PhysicsWorld : public Service {
     void destroyFixtures(Collider2D& c);
     void attachPending();
     void syncBeforeStep();
+    void syncCollider(Collider2D& c, bool graphChanged);
+    void colliderChanged(Collider2D& c);
     void queryCircle(Vec2 center, float radius, std::uint32_t layerMask);
     void writeBack();
 
@@ -159,12 +164,16 @@ class PhysicsWorld : public Service {
     bool eventValid(const ContactEvent& e) const;
 
     Runtime& runtime_;
+    MoveLog& moves_;                        // the objects moved since the last step's sync
     std::uint64_t syncedGraphVersion_ = 0;  // the graph the last step's sync saw
     PhysicsSettings settings_;
     std::unique_ptr<Callbacks> callbacks_;  // outlives the world, which points at it
     std::unique_ptr<b2World> world_;
     std::vector<RigidBody2D*> bodies_;
-    std::vector<Collider2D*> colliders_;
+    std::vector<Collider2D*> colliders_;  // each at its slot_
+    std::vector<Collider2D*> toSync_;     // reused: the colliders a step looks at
+    std::vector<Collider2D*> changed_;    // fields set since the last step
+    std::vector<Collider2D*> followers_;  // shapes that follow other data (a tilemap's cells)
     std::uint64_t nextSerial_ = 0;
     int pendingAttach_ = 0;
     // The touching collider pairs, sorted by key (so notifications come in a fixed order); a

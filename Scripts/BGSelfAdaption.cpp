@@ -23,13 +23,13 @@ void BGSelfAdaption::onFirstFrame() {
     const float W = CanvasRectTransform->rect().width;
     if (parentRectTransform) {
         engine::Transform& t = parentRectTransform->transform();
-        const engine::Vec3 s = t.localScale;
-        t.localScale = {s.x * W / kReferenceWidth, s.y, 0};
+        const engine::Vec3 s = t.localScale();
+        t.setLocalScale({s.x * W / kReferenceWidth, s.y, 0});
         return;
     }
     // Rounded to 3 decimal places, ties to even (the default rounding mode of nearbyint).
     const double ratio = std::nearbyint(static_cast<double>(W / kReferenceWidth) * 1000.0) / 1000.0;
     engine::Transform& t = transform();
-    const engine::Vec3 s = t.localScale;
-    t.localScale = {s.x * static_cast<float>(ratio), s.y, 1};
+    const engine::Vec3 s = t.localScale();
+    t.setLocalScale({s.x * static_cast<float>(ratio), s.y, 1});
 }

@@ -260,7 +260,7 @@ void LevelManager::SwitchPrework(engine::GameObject*& oldCamera) {
             root->setActive(false);
             rt->destroyNow(root);
         } else if (name == "Main Camera") {
-            root->layer = kOldSceneLayer;
+            root->setLayer(kOldSceneLayer);
             oldCamera = root;
             if (auto* camera = root->getComponent<engine::Camera>()) {
                 const auto* physics = rt->service<engine::PhysicsWorld>();
@@ -274,10 +274,10 @@ void LevelManager::SwitchPrework(engine::GameObject*& oldCamera) {
                 camera->depth = kOldCameraDepth;
             }
         } else if (name == "Player Camera") {
-            root->layer = kOldSceneLayer;
+            root->setLayer(kOldSceneLayer);
         } else if (name == "PlayerAndFloater") {
             if (engine::GameObject* player = root->findChild("Player"))
-                player->layer = kOldSceneLayer;
+                player->setLayer(kOldSceneLayer);
         }
     }
 }

@@ -64,7 +64,7 @@ bool UISelfAdaption::adaptNarrow(engine::GameObject& c, float W, float k) {
             if (!rg) continue;
             float x = rg->anchoredPosition.x;
             const float w = rg->rect().width;
-            const float sx = gp->transform.localScale.x;
+            const float sx = gp->transform.localScale().x;
             if (x > 0) {
                 x = x + w * sx * (1 - k) * 0.5f;
                 x = x + std::abs(x + 0.5f * w) / (W - kReferenceWidth) * 0.5f;
@@ -79,7 +79,7 @@ bool UISelfAdaption::adaptNarrow(engine::GameObject& c, float W, float k) {
     } else {
         float x = rc->anchoredPosition.x;
         const float w = rc->rect().width;
-        const float sx = c.transform.localScale.x;
+        const float sx = c.transform.localScale().x;
         if (x > 0) {
             x = x + w * sx * (1 - k) * 0.5f;
             x = x + (W - kReferenceWidth) * 0.5f;
@@ -91,8 +91,8 @@ bool UISelfAdaption::adaptNarrow(engine::GameObject& c, float W, float k) {
         }
         setX(*rc, x);
     }
-    const engine::Vec3 s = c.transform.localScale;
-    c.transform.localScale = {s.x * k, s.y * k, 0};
+    const engine::Vec3 s = c.transform.localScale();
+    c.transform.setLocalScale({s.x * k, s.y * k, 0});
     return true;
 }
 

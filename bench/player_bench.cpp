@@ -52,9 +52,9 @@ static void BM_PlayerFrame(benchmark::State& state) {
     auto& input = rt.addService(std::make_unique<InputSystem>(rt));
     input.loadBindings("input/bindings.json", error);
     GameObject* floor = rt.createObject("Floor");
-    floor->layer = physics.layerNamed("Ground");
-    floor->transform.localPosition = {0, -0.5f, 0};
-    floor->addComponent<BoxCollider2D>()->size = {400, 1};
+    floor->setLayer(physics.layerNamed("Ground"));
+    floor->transform.setLocalPosition({0, -0.5f, 0});
+    floor->addComponent<BoxCollider2D>()->setSize({400, 1});
     std::shared_ptr<const Json> def;
     if (!SceneLoader::loadPrefabDefinition(rt, "prefabs/player.json", def, error) ||
         !rt.instantiate(Prefab{def, "prefabs/player.json"})) {

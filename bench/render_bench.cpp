@@ -53,8 +53,8 @@ struct Scene {
         // placed alike on both maps (where four chunks meet, a little off the pixel grid).
         GameObject* cam = rt->createObject("Main Camera");
         const float chunk = Tilemap::kChunkCells;
-        cam->transform.localPosition = {std::floor(mapWidth * 0.5f / chunk) * chunk + 0.37f,
-                                        chunk + 0.21f, -10};
+        cam->transform.setLocalPosition(
+            {std::floor(mapWidth * 0.5f / chunk) * chunk + 0.37f, chunk + 0.21f, -10});
         cam->addComponent<Camera>()->orthographicSize = 1080 / 2 / 64.0f;
 
         GameObject* ground = rt->createObject("Ground");
@@ -72,19 +72,19 @@ struct Scene {
                     x, y, (x - 8) * (x - 8) + (y - 8) * (y - 8) < 50 ? packArgb(250, 230, 90) : 0u);
         auto sprite = Sprite::fromTexture(spriteTex);
         std::uniform_real_distribution<float> ux(-15, 15), uy(-8.4f, 8.4f);
-        const Vec3 c = cam->transform.localPosition;
+        const Vec3 c = cam->transform.localPosition();
         for (int i = 0; i < 500; ++i) {
             GameObject* o = rt->createObject("Sprite");
-            o->transform.localPosition = {c.x + ux(gen), c.y + uy(gen), 0};
+            o->transform.setLocalPosition({c.x + ux(gen), c.y + uy(gen), 0});
             auto* sr = o->addComponent<SpriteRenderer>();
-            sr->sprite = sprite;
+            sr->setSprite(sprite);
             sr->sortingOrder = 1;
             sr->color = {1, 1, 1, i % 3 == 0 ? 0.6f : 1.0f};
         }
         if (effects) {
             rt->createObject("Global Light 2D")->addComponent<Light2D>()->intensity = 0.8f;
             GameObject* lamp = rt->createObject("Lamp");
-            lamp->transform.localPosition = {c.x + 3, c.y, 0};
+            lamp->transform.setLocalPosition({c.x + 3, c.y, 0});
             auto* point = lamp->addComponent<Light2D>();
             point->type = Light2D::Type::Point;
             point->radius = 6;

@@ -39,7 +39,7 @@ void PlayerReveal::onCreated() {
 void PlayerReveal::onFirstFrame() {
     // The wipe object hides itself on its own first frame, so it is looked for inactive too.
     wipe_ = runtime().findObjectOfType<SceneTransitionShower>(true);
-    camera_ = viewOf(runtime(), gameObject().layer);
+    camera_ = viewOf(runtime(), gameObject().layer());
     hold(hidden());
 }
 

@@ -42,20 +42,21 @@ struct Affine {
 };
 
 Affine computeLocalMatrix(const Transform& t) {
-    const float rz = t.localEulerAngles.z * kDegToRad;
+    const Vec3 angles = t.localEulerAngles(), scale = t.localScale(), position = t.localPosition();
+    const float rz = angles.z * kDegToRad;
     // A turn about y (or x) seen in 2D is a mirror of x (or y) by its cosine.
-    const float fx = std::cos(t.localEulerAngles.y * kDegToRad);
-    const float fy = std::cos(t.localEulerAngles.x * kDegToRad);
-    const float sx = t.localScale.x * fx, sy = t.localScale.y * fy;
+    const float fx = std::cos(angles.y * kDegToRad);
+    const float fy = std::cos(angles.x * kDegToRad);
+    const float sx = scale.x * fx, sy = scale.y * fy;
     const float cz = std::cos(rz), sz = std::sin(rz);
     Affine m;
     m.a = cz * sx;
     m.b = sz * sx;
     m.c = -sz * sy;
     m.d = cz * sy;
-    m.tx = t.localPosition.x;
-    m.ty = t.localPosition.y;
-    m.tz = t.localPosition.z;
+    m.tx = position.x;
+    m.ty = position.y;
+    m.tz = position.z;
     return m;
 }
 
@@ -68,19 +69,19 @@ struct TransformMemo {
         return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
     }
     static Affine local(const Transform& t) {
-        if (!t.memoValid_ || !same(t.localPosition, t.memoPosition_) ||
-            !same(t.localEulerAngles, t.memoAngles_) || !same(t.localScale, t.memoScale_)) {
+        if (!t.memoValid_ || !same(t.localPosition_, t.memoPosition_) ||
+            !same(t.localEulerAngles_, t.memoAngles_) || !same(t.localScale_, t.memoScale_)) {
             const Affine m = computeLocalMatrix(t);
             const float parts[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
             std::memcpy(t.memoMatrix_, parts, sizeof parts);
-            t.memoPosition_ = t.localPosition;
-            t.memoAngles_ = t.localEulerAngles;
-            t.memoScale_ = t.localScale;
+            t.memoPosition_ = t.localPosition_;
+            t.memoAngles_ = t.localEulerAngles_;
+            t.memoScale_ = t.localScale_;
             t.memoValid_ = true;
             return m;
         }
         const float* q = t.memoMatrix_;
-        return {q[0], q[1], q[2], q[3], q[4], q[5], t.localPosition.z};
+        return {q[0], q[1], q[2], q[3], q[4], q[5], t.localPosition_.z};
     }
 };
 
@@ -108,15 +109,31 @@ Vec3 Transform::transformPoint(Vec3 local) const {
 }
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     Affine inv;
-    if (!worldMatrix(*this).invert(inv)) return localPosition;
+    if (!worldMatrix(*this).invert(inv)) return localPosition_;
     return inv.apply(world);
 }
 void Transform::setPosition(Vec3 p) {
     if (Transform* par = parent()) {
-        localPosition = par->inverseTransformPoint(p);
+        setLocalPosition(par->inverseTransformPoint(p));
     } else {
-        localPosition = p;
+        setLocalPosition(p);
     }
+}
+void Transform::setLocalPosition(Vec3 p) {
+    write(localPosition_, p);
+}
+void Transform::setLocalEulerAngles(Vec3 degrees) {
+    write(localEulerAngles_, degrees);
+}
+void Transform::setLocalScale(Vec3 s) {
+    write(localScale_, s);
+}
+void Transform::write(Vec3& field, Vec3 value) {
+    // Bit for bit, as the memo compares: a rewrite of the same value (every layout pass does
+    // it) moves nothing and lists nothing, while -0 over 0 is still stored as it was written.
+    if (TransformMemo::same(field, value)) return;
+    field = value;
+    owner_.runtime().noteMoved(owner_);
 }
 Vec2 Transform::lossyScale() const {
     Affine m = worldMatrix(*this);
@@ -144,7 +161,14 @@ GameObject::~GameObject() {
     // Children first, then components, so a component's destructor still sees its object.
     children_.clear();
     components_.clear();
+    runtime_.forgetMoves(*this);
     runtime_.unregisterObject(id_);
+}
+
+void GameObject::setLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    runtime_.noteLayerChanged(*this);
 }
 
 Scene* GameObject::scene() const {
@@ -241,6 +265,8 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPosition) {
         sc->roots_.push_back(std::move(self));
     }
     if (keepWorldPosition) transform.setPosition(world);
+    // Under another parent the whole subtree may sit elsewhere, whatever its own fields say.
+    runtime_.noteMoved(*this);
 }
 
 void GameObject::attach(std::unique_ptr<Component> component) {

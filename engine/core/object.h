@@ -3,6 +3,7 @@
 // described in runtime.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/move_log.h"
 #include "engine/core/task.h"
 
 namespace engine {
@@ -24,14 +26,24 @@ class Collider2D;
 struct Collision2D;
 
 /// Position, rotation (Euler degrees; a turn of 180 about y mirrors x, which is how sprites
-/// face left) and scale, relative to the parent.
+/// face left) and scale, relative to the parent. Writing a different value lists the object
+/// and its descendants in every move log (see move_log.h); writing the same value does nothing.
 class Transform {
   public:
-    explicit Transform(GameObject& owner) : owner_(owner) {}
+    explicit Transform(GameObject& owner) : owner_(owner) { moveIndex_.fill(kNotListed); }
 
-    Vec3 localPosition{};
-    Vec3 localEulerAngles{};
-    Vec3 localScale{1, 1, 1};
+    /// Position relative to the parent.
+    Vec3 localPosition() const { return localPosition_; }
+    /// Rotation relative to the parent, Euler degrees.
+    Vec3 localEulerAngles() const { return localEulerAngles_; }
+    /// Scale relative to the parent.
+    Vec3 localScale() const { return localScale_; }
+    /// Sets the position relative to the parent.
+    void setLocalPosition(Vec3 p);
+    /// Sets the rotation relative to the parent, Euler degrees.
+    void setLocalEulerAngles(Vec3 degrees);
+    /// Sets the scale relative to the parent.
+    void setLocalScale(Vec3 s);
 
     /// The object this transform belongs to.
     GameObject& gameObject() const { return owner_; }
@@ -54,7 +66,16 @@ class Transform {
 
   private:
     friend struct TransformMemo;
+    friend class MoveLog;
+    static constexpr std::int32_t kNotListed = -1;
+    void write(Vec3& field, Vec3 value);
+
     GameObject& owner_;
+    Vec3 localPosition_{};
+    Vec3 localEulerAngles_{};
+    Vec3 localScale_{1, 1, 1};
+    // The object's place in each move log, or kNotListed.
+    std::array<std::int32_t, MoveLog::kMaxLogs> moveIndex_;
     // The local matrix and the fields it was made from: most objects never move, and for
     // them the matrix is a comparison away instead of three cosines and a sine each time.
     mutable Vec3 memoPosition_{}, memoAngles_{}, memoScale_{};
@@ -75,8 +96,12 @@ class GameObject {
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;  // 0 to kLayerCount - 1
     Transform transform{*this};
+
+    /// The object's layer, 0 to kLayerCount - 1.
+    int layer() const { return layer_; }
+    /// Moves the object to another layer (it is listed in the move logs: what sees it may change).
+    void setLayer(int layer);
 
     /// Unique, never reused id of this object within the process.
     std::uint64_t id() const { return id_; }
@@ -178,6 +203,7 @@ class GameObject {
     bool activeSelf_ = true;
     bool destroyed_ = false;
     bool built_ = false;  // false while a loader is still filling it: no hooks yet
+    int layer_ = 0;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // set on roots only
     std::vector<std::unique_ptr<GameObject>> children_;

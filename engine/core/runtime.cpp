@@ -1,6 +1,7 @@
 #include "engine/core/runtime.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_loader.h"
@@ -66,6 +67,30 @@ Runtime::~Runtime() {
     prefs_->flushIfDirty();
     services_.clear();
     std::erase(runtimeStack(), this);
+}
+
+MoveLog& Runtime::openMoveLog() {
+    if (moveLogs_.size() >= static_cast<std::size_t>(MoveLog::kMaxLogs)) {
+        log::error("more move logs were opened than a transform can be listed in");
+        std::abort();
+    }
+    moveLogs_.push_back(std::unique_ptr<MoveLog>(new MoveLog(static_cast<int>(moveLogs_.size()))));
+    return *moveLogs_.back();
+}
+
+void Runtime::noteMoved(GameObject& o) {
+    if (moveLogs_.empty() || !o.built_ || o.destroyed_) return;
+    for (auto& log : moveLogs_) log->list(o);
+    for (auto& child : o.children_) noteMoved(*child);
+}
+
+void Runtime::noteLayerChanged(GameObject& o) {
+    if (!o.built_ || o.destroyed_) return;
+    for (auto& log : moveLogs_) log->list(o);
+}
+
+void Runtime::forgetMoves(GameObject& o) {
+    for (auto& log : moveLogs_) log->unlist(o);
 }
 
 Runtime* Runtime::current() {
@@ -291,6 +316,7 @@ void Runtime::teardown(GameObject& o) {
         }
     }
     o.destroyed_ = true;
+    forgetMoves(o);
     for (auto& c : o.components_) {
         tasks_.stopAll(c.get());
         cancelInvokes(c.get());
@@ -394,13 +420,13 @@ GameObject* Runtime::instantiate(const GameObject& original, GameObject* parent)
         Json j;
         j["name"] = o.name;
         j["tag"] = o.tag;
-        j["layer"] = o.layer;
+        j["layer"] = o.layer();
         j["active"] = o.activeSelf();
         const Transform& t = o.transform;
         j["transform"] = {
-            {"position", {t.localPosition.x, t.localPosition.y, t.localPosition.z}},
-            {"rotation", {t.localEulerAngles.x, t.localEulerAngles.y, t.localEulerAngles.z}},
-            {"scale", {t.localScale.x, t.localScale.y, t.localScale.z}}};
+            {"position", {t.localPosition().x, t.localPosition().y, t.localPosition().z}},
+            {"rotation", {t.localEulerAngles().x, t.localEulerAngles().y, t.localEulerAngles().z}},
+            {"scale", {t.localScale().x, t.localScale().y, t.localScale().z}}};
         j["components"] = Json::array();
         for (auto& c : o.components()) {
             if (!c->type()) continue;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/core/assets.h"
+#include "engine/core/move_log.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
@@ -162,6 +163,9 @@ class Runtime {
     /// The live object with that id, or null once it is destroyed.
     GameObject* objectById(std::uint64_t id) const;
 
+    /// A new list of moved objects for one consumer, living as long as the runtime.
+    MoveLog& openMoveLog();
+
     /// Calls an operation of a component by name after a delay.
     void invoke(Component* target, std::string_view operation, float delaySeconds);
     /// Cancels the delayed calls of a component.
@@ -172,6 +176,7 @@ class Runtime {
     // loader keep the graph and its hooks consistent through these; the game never calls them.
     friend class Component;
     friend class GameObject;
+    friend class Transform;
     friend class SceneManager;
     friend class SceneLoader;
     /// Runs onCreated/onEnable for a freshly built subtree that is active (file order).
@@ -182,6 +187,12 @@ class Runtime {
     std::uint64_t registerObject(GameObject* o);
     /// Marks the graph changed (see graphVersion).
     void noteGraphChanged() { ++graphVersion_; }
+    /// Lists an object and its descendants in every move log (a built, live object only).
+    void noteMoved(GameObject& object);
+    /// Lists an object (not its subtree) in every move log: its layer changed.
+    void noteLayerChanged(GameObject& object);
+    /// Takes an object off every move log (it leaves the graph or its memory goes).
+    void forgetMoves(GameObject& object);
     /// Forgets the id of an object whose memory goes.
     void unregisterObject(std::uint64_t id) { live_.erase(id); }
 
@@ -193,6 +204,8 @@ class Runtime {
     void endOfFrame();
 
     Options options_;
+    // First in, last out: every object has left the logs before they go.
+    std::vector<std::unique_ptr<MoveLog>> moveLogs_;
     Time time_;
     TaskScheduler tasks_;
     SceneManager scenes_;

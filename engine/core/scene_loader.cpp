@@ -350,7 +350,7 @@ bool SceneLoader::applyObjectKey(GameObject& obj, const std::string& key, const 
             return ctx.fail("\"layer\" must be an integer from 0 to " +
                             std::to_string(GameObject::kLayerCount - 1) + ", got " +
                             describeJson(v));
-        obj.layer = v.get<int>();
+        obj.setLayer(v.get<int>());
     } else if (key == "active") {
         if (!v.is_boolean()) return ctx.fail("\"active\" must be true or false");
         obj.activeSelf_ = v.get<bool>();
@@ -373,18 +373,22 @@ bool SceneLoader::readTransform(GameObject& obj, const Json& v, LoadContext& ctx
     for (auto t = v.begin(); t != v.end(); ++t) {
         bool good = true;
         if (t.key() == "position") {
-            good = FieldCodec<Vec3>::read(t.value(), obj.transform.localPosition, fc);
+            Vec3 p = obj.transform.localPosition();
+            good = FieldCodec<Vec3>::read(t.value(), p, fc);
+            obj.transform.setLocalPosition(p);
         } else if (t.key() == "rotation") {
             // A bare number turns about z, as a 2D object turns.
+            Vec3 r = obj.transform.localEulerAngles();
             if (t.value().is_number())
-                obj.transform.localEulerAngles = {0, 0, t.value().get<float>()};
+                r = {0, 0, t.value().get<float>()};
             else
-                good = FieldCodec<Vec3>::read(t.value(), obj.transform.localEulerAngles, fc);
+                good = FieldCodec<Vec3>::read(t.value(), r, fc);
+            obj.transform.setLocalEulerAngles(r);
         } else if (t.key() == "scale") {
             Vec3 s{1, 1, 1};
             good = FieldCodec<Vec3>::read(t.value(), s, fc);
             if (good && t.value().size() == 2) s.z = 1;
-            obj.transform.localScale = s;
+            obj.transform.setLocalScale(s);
         } else {
             return ctx.fail("transform: unknown key \"" + t.key() + "\"");
         }

@@ -25,13 +25,18 @@ struct FieldCodec<CapsuleDirection> {
     }
 };
 
-static Registration<CapsuleCollider2D> capsuleReg(
-    "CapsuleCollider2D", "a capsule collider (a box with round ends)", [](auto& t) {
-        describeColliderFields(t);
-        t.field("size", &CapsuleCollider2D::size, "overall width and height (local units)");
-        t.field("direction", &CapsuleCollider2D::direction,
-                "where the round ends are: \"vertical\" (top and bottom) or \"horizontal\"");
-    });
+static Registration<CapsuleCollider2D> capsuleReg("CapsuleCollider2D",
+                                                  "a capsule collider (a box with round ends)",
+                                                  [](auto& t) {
+                                                      CapsuleCollider2D::describeFields(t);
+                                                  });
+
+void CapsuleCollider2D::describeFields(TypeBuilder<CapsuleCollider2D>& t) {
+    describeColliderFields(t);
+    t.field("size", &CapsuleCollider2D::size_, "overall width and height (local units)");
+    t.field("direction", &CapsuleCollider2D::direction_,
+            "where the round ends are: \"vertical\" (top and bottom) or \"horizontal\"");
+}
 
 namespace {
 // Below this straight length (world units) the box between the round ends would be too thin
@@ -41,7 +46,8 @@ constexpr float kMinStraight = 0.01f;
 
 void CapsuleCollider2D::buildShapes(ShapeSink& sink) const {
     const Vec2 k = sink.axisScale();
-    const bool vertical = direction == CapsuleDirection::Vertical;
+    const bool vertical = direction_ == CapsuleDirection::Vertical;
+    const Vec2 size = size_, offset = this->offset();
     // Work along the capsule's own axes: `along` is the length, `across` the thickness.
     const float alongScale = vertical ? k.y : k.x;
     const float acrossScale = vertical ? k.x : k.y;
@@ -66,7 +72,7 @@ void CapsuleCollider2D::buildShapes(ShapeSink& sink) const {
 }
 
 std::uint64_t CapsuleCollider2D::shapeDigest() const {
-    return digestOf(digestOf(baseDigest(), size), direction);
+    return digestOf(digestOf(baseDigest(), size_), direction_);
 }
 
 }  // namespace engine

@@ -13,12 +13,23 @@ enum class CapsuleDirection { Vertical, Horizontal };
 class CapsuleCollider2D : public Collider2D {
   public:
     /// Overall width and height in the object's local units.
-    Vec2 size{0.5f, 1.0f};
-    CapsuleDirection direction = CapsuleDirection::Vertical;
+    Vec2 size() const { return size_; }
+    /// Sets the overall width and height.
+    void setSize(Vec2 s) { change(size_, s); }
+    /// Where the round ends are.
+    CapsuleDirection direction() const { return direction_; }
+    /// Puts the round ends at the top and bottom or at the sides.
+    void setDirection(CapsuleDirection d) { change(direction_, d); }
+    /// Registers the fields with the type registry.
+    static void describeFields(TypeBuilder<CapsuleCollider2D>& t);
 
   protected:
     void buildShapes(ShapeSink& sink) const override;
     std::uint64_t shapeDigest() const override;
+
+  private:
+    Vec2 size_{0.5f, 1.0f};
+    CapsuleDirection direction_ = CapsuleDirection::Vertical;
 };
 
 }  // namespace engine

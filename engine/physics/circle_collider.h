@@ -9,11 +9,18 @@ namespace engine {
 class CircleCollider2D : public Collider2D {
   public:
     /// Radius in the object's local units.
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    /// Sets the radius.
+    void setRadius(float r) { change(radius_, r); }
+    /// Registers the fields with the type registry.
+    static void describeFields(TypeBuilder<CircleCollider2D>& t);
 
   protected:
     void buildShapes(ShapeSink& sink) const override;
     std::uint64_t shapeDigest() const override;
+
+  private:
+    float radius_ = 0.5f;
 };
 
 }  // namespace engine

@@ -20,10 +20,14 @@ Collider2D::~Collider2D() {
 
 std::uint64_t Collider2D::baseDigest() const {
     std::uint64_t d = 14695981039346656037ull;  // the 64-bit FNV offset basis
-    d = digestOf(d, offset);
-    d = digestOf(d, isTrigger);
-    d = digestOf(d, friction);
-    return digestOf(d, bounciness);
+    d = digestOf(d, offset_);
+    d = digestOf(d, isTrigger_);
+    d = digestOf(d, friction_);
+    return digestOf(d, bounciness_);
+}
+
+void Collider2D::shapeChanged() {
+    if (world_) world_->colliderChanged(*this);
 }
 
 void Collider2D::onEnable() {

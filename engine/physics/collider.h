@@ -40,14 +40,23 @@ class Collider2D : public Component {
     Collider2D() = default;
     ~Collider2D() override;
 
+    // Fields: a change made from code takes effect at the next physics step.
     /// Shift of the shape from the object's origin, in the object's local units.
-    Vec2 offset{};
+    Vec2 offset() const { return offset_; }
+    /// Sets the shift of the shape.
+    void setOffset(Vec2 o) { change(offset_, o); }
     /// A trigger senses overlaps (onTrigger… hooks) and never pushes.
-    bool isTrigger = false;
+    bool isTrigger() const { return isTrigger_; }
+    /// Makes the collider a trigger or a solid.
+    void setIsTrigger(bool t) { change(isTrigger_, t); }
     /// Coulomb friction; mixed with the other collider's as the square root of the product.
-    float friction = 0.4f;
+    float friction() const { return friction_; }
+    /// Sets the friction.
+    void setFriction(float f) { change(friction_, f); }
     /// Restitution from 0 (no bounce) to 1; the larger of the two colliders' values counts.
-    float bounciness = 0.0f;
+    float bounciness() const { return bounciness_; }
+    /// Sets the restitution.
+    void setBounciness(float b) { change(bounciness_, b); }
 
     /// The rigid body this collider moves with, or null when it stands on its own.
     RigidBody2D* attachedRigidbody() const { return rigidBody_; }
@@ -64,11 +73,30 @@ class Collider2D : public Component {
     virtual std::uint64_t shapeDigest() const = 0;
     /// Mixes the fields of this base class into a digest (subclasses start from it).
     std::uint64_t baseDigest() const;
+    /// Writes a field the shapes depend on; the world looks at the collider at its next step.
+    template <class T>
+    void change(T& field, const T& value) {
+        field = value;
+        shapeChanged();
+    }
+    /// Tells the world the shapes may have changed.
+    void shapeChanged();
+    /// True for shapes built from data outside the collider's fields (a tilemap's cells): the
+    /// world compares their digest every step.
+    virtual bool shapeFollowsOtherData() const { return false; }
 
   private:
     friend class PhysicsWorld;
+    template <class C>
+    friend void describeColliderFields(TypeBuilder<C>& t);
+    Vec2 offset_{};
+    bool isTrigger_ = false;
+    float friction_ = 0.4f;
+    float bounciness_ = 0.0f;
+
     PhysicsWorld* world_ = nullptr;     // set while registered with a world
     std::uint64_t serial_ = 0;          // the world's stable order of colliders
+    std::size_t slot_ = 0;              // its place in the world's list while registered
     std::uint32_t generation_ = 0;      // bumped each time its contacts are cut
     RigidBody2D* rigidBody_ = nullptr;  // the body it moves with, if any
     b2Body* body_ = nullptr;            // the Box2D body its fixtures are on
@@ -79,17 +107,19 @@ class Collider2D : public Component {
     int builtLayer_ = 0;
     bool builtTrigger_ = false;
     bool needsAttach_ = false;  // registered but not yet on a body
+    bool syncQueued_ = false;   // on the list of colliders a step looks at
+    bool changeNoted_ = false;  // on the world's list of changed colliders
 };
 
 /// Adds the fields every collider shares (offset, isTrigger, friction, bounciness).
 template <class C>
 void describeColliderFields(TypeBuilder<C>& t) {
-    t.template field<Vec2>("offset", &C::offset,
+    t.template field<Vec2>("offset", &C::offset_,
                            "shift of the shape from the object's origin (local units)");
-    t.template field<bool>("isTrigger", &C::isTrigger,
+    t.template field<bool>("isTrigger", &C::isTrigger_,
                            "senses overlaps through the trigger hooks instead of pushing bodies");
-    t.template field<float>("friction", &C::friction, "friction coefficient (0 slides freely)");
-    t.template field<float>("bounciness", &C::bounciness, "restitution, 0 (no bounce) to 1");
+    t.template field<float>("friction", &C::friction_, "friction coefficient (0 slides freely)");
+    t.template field<float>("bounciness", &C::bounciness_, "restitution, 0 (no bounce) to 1");
 }
 
 /// Mixes raw bytes into a 64-bit FNV-1a digest (for shapeDigest implementations).

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/move_log.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/box2d_glue.h"
 #include "engine/physics/collider.h"
@@ -36,7 +37,7 @@ b2BodyType toBox2D(BodyType t) {
 }
 
 int layerOf(const Collider2D& c) {
-    return std::clamp(c.gameObject().layer, 0, PhysicsSettings::kLayerCount - 1);
+    return std::clamp(c.gameObject().layer(), 0, PhysicsSettings::kLayerCount - 1);
 }
 
 std::uint32_t layerBit(int layer) {
@@ -179,12 +180,12 @@ class PhysicsWorld::Sink : public ShapeSink {
     void add(const b2Shape& shape) {
         b2FixtureDef def;
         def.shape = &shape;
-        def.friction = std::max(0.0f, collider_.friction);
-        def.restitution = std::clamp(collider_.bounciness, 0.0f, 1.0f);
+        def.friction = std::max(0.0f, collider_.friction_);
+        def.restitution = std::clamp(collider_.bounciness_, 0.0f, 1.0f);
         // Mass comes from the rigid body's own field; density only places the centre of mass,
         // which triggers do not move.
-        def.density = collider_.isTrigger ? 0.0f : 1.0f;
-        def.isSensor = collider_.isTrigger;
+        def.density = collider_.isTrigger_ ? 0.0f : 1.0f;
+        def.isSensor = collider_.isTrigger_;
         def.userData.pointer = reinterpret_cast<uintptr_t>(&collider_);
         collider_.fixtures_.push_back(body_.CreateFixture(&def));
     }
@@ -199,7 +200,7 @@ class PhysicsWorld::Sink : public ShapeSink {
 // ---- the service ---------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime, PhysicsSettings settings)
-    : runtime_(runtime), settings_(std::move(settings)) {
+    : runtime_(runtime), moves_(runtime.openMoveLog()), settings_(std::move(settings)) {
     callbacks_ = std::make_unique<Callbacks>(*this);
     world_ = std::make_unique<b2World>(b2Vec2(settings_.gravity.x, settings_.gravity.y));
     world_->SetContactListener(callbacks_.get());
@@ -361,7 +362,9 @@ void PhysicsWorld::addCollider(Collider2D& c) {
     if (c.world_ == this) return;
     c.world_ = this;
     if (c.serial_ == 0) c.serial_ = ++nextSerial_;
+    c.slot_ = colliders_.size();
     colliders_.push_back(&c);
+    if (c.shapeFollowsOtherData()) followers_.push_back(&c);
     c.needsAttach_ = true;
     ++pendingAttach_;
     attach(c);
@@ -403,7 +406,7 @@ void PhysicsWorld::attach(Collider2D& c) {
     c.rigidBody_ = rb;
     placementOn(pose, *c.body_, c.ownBody_ != nullptr, c.placement_);
     c.builtLayer_ = layerOf(c);
-    c.builtTrigger_ = c.isTrigger;
+    c.builtTrigger_ = c.isTrigger_;
     c.builtDigest_ = c.shapeDigest();
     Sink sink(c, *c.body_, c.placement_, {std::fabs(pose.scale.x), std::fabs(pose.scale.y)});
     c.buildShapes(sink);
@@ -435,7 +438,13 @@ void PhysicsWorld::removeCollider(Collider2D& c, bool dying) {
         c.needsAttach_ = false;
         --pendingAttach_;
     }
-    std::erase(colliders_, &c);
+    colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(c.slot_));
+    for (std::size_t i = c.slot_; i < colliders_.size(); ++i) colliders_[i]->slot_ = i;
+    if (c.changeNoted_) {
+        c.changeNoted_ = false;
+        std::erase(changed_, &c);
+    }
+    std::erase(followers_, &c);
     cutPairs(c, true);
     c.world_ = nullptr;
     // A dying object hears nothing more; the other sides hear once it has left the graph.
@@ -479,37 +488,75 @@ void PhysicsWorld::syncBeforeStep() {
         }
     }
     attachPending();
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        Collider2D& c = *colliders_[i];
-        if (!c.body_ || (graphChanged && bodyFor(c) != c.rigidBody_)) {
-            attach(c);
-            continue;
+    if (graphChanged) {
+        // After a graph change every collider is looked at, as a new one would be.
+        for (std::size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i], true);
+    } else {
+        // Otherwise only those whose object (or an ancestor) moved since the last step: the
+        // rest sit where they were built, on bodies that did not move either (a body that
+        // moves writes its transform back, which lists its objects for the next step).
+        // So do colliders whose fields were set, and those whose shape follows a tilemap that
+        // changed. They are looked at in the world's order, as a walk of all would.
+        toSync_.clear();
+        auto queue = [this](Collider2D& c) {
+            if (c.syncQueued_) return;
+            c.syncQueued_ = true;
+            toSync_.push_back(&c);
+        };
+        for (GameObject* o : moves_.moved())
+            for (auto& component : o->components())
+                if (auto* c = dynamic_cast<Collider2D*>(component.get()); c && c->world_ == this)
+                    queue(*c);
+        for (Collider2D* c : changed_) queue(*c);
+        for (Collider2D* c : followers_)
+            if (c->shapeDigest() != c->builtDigest_) queue(*c);
+        std::sort(toSync_.begin(), toSync_.end(),
+                  [](const Collider2D* a, const Collider2D* b) { return a->slot_ < b->slot_; });
+        for (Collider2D* c : toSync_) {
+            c->syncQueued_ = false;
+            syncCollider(*c, false);
         }
-        if (c.isTrigger != c.builtTrigger_) {
-            // Solid and trigger contacts are told apart: end the old kind, begin the new one.
-            cutPairs(c, true);
-            attach(c);
-            continue;
-        }
-        const Pose pose = poseOf(c.transform());
-        float placement[6];
-        placementOn(pose, *c.body_, c.ownBody_ != nullptr, placement);
-        if (placementMoved(placement, c.placement_) || c.shapeDigest() != c.builtDigest_) {
-            attach(c);  // its contacts carry on through the rebuild
-            continue;
-        }
-        if (c.ownBody_) {
-            const b2Vec2 bp = c.ownBody_->GetPosition();
-            const float angle = pose.rotation * kDegToRad;
-            if (bp.x != pose.position.x || bp.y != pose.position.y ||
-                c.ownBody_->GetAngle() != angle)
-                c.ownBody_->SetTransform({pose.position.x, pose.position.y}, angle);
-        }
-        const int layer = layerOf(c);
-        if (layer != c.builtLayer_) {
-            c.builtLayer_ = layer;
-            for (b2Fixture* f : c.fixtures_) f->Refilter();
-        }
+        toSync_.clear();
+    }
+    for (Collider2D* c : changed_) c->changeNoted_ = false;
+    changed_.clear();
+    moves_.clear();
+}
+
+void PhysicsWorld::colliderChanged(Collider2D& c) {
+    if (c.changeNoted_) return;
+    c.changeNoted_ = true;
+    changed_.push_back(&c);
+}
+
+void PhysicsWorld::syncCollider(Collider2D& c, bool graphChanged) {
+    if (!c.body_ || (graphChanged && bodyFor(c) != c.rigidBody_)) {
+        attach(c);
+        return;
+    }
+    if (c.isTrigger_ != c.builtTrigger_) {
+        // Solid and trigger contacts are told apart: end the old kind, begin the new one.
+        cutPairs(c, true);
+        attach(c);
+        return;
+    }
+    const Pose pose = poseOf(c.transform());
+    float placement[6];
+    placementOn(pose, *c.body_, c.ownBody_ != nullptr, placement);
+    if (placementMoved(placement, c.placement_) || c.shapeDigest() != c.builtDigest_) {
+        attach(c);  // its contacts carry on through the rebuild
+        return;
+    }
+    if (c.ownBody_) {
+        const b2Vec2 bp = c.ownBody_->GetPosition();
+        const float angle = pose.rotation * kDegToRad;
+        if (bp.x != pose.position.x || bp.y != pose.position.y || c.ownBody_->GetAngle() != angle)
+            c.ownBody_->SetTransform({pose.position.x, pose.position.y}, angle);
+    }
+    const int layer = layerOf(c);
+    if (layer != c.builtLayer_) {
+        c.builtLayer_ = layer;
+        for (b2Fixture* f : c.fixtures_) f->Refilter();
     }
 }
 
@@ -527,10 +574,14 @@ void PhysicsWorld::writeBack() {
         const float target = b->GetAngle() * kRadToDeg;
         float delta = std::remainder(target - t.worldRotationZ(), 360.0f);
         if (std::fabs(delta) < 1e-5f) continue;
-        t.localEulerAngles.z += delta;
+        Vec3 angles = t.localEulerAngles();
+        angles.z += delta;
+        t.setLocalEulerAngles(angles);
         // Under a mirrored parent a local turn runs the other way round.
-        if (std::fabs(std::remainder(target - t.worldRotationZ(), 360.0f)) > std::fabs(delta))
-            t.localEulerAngles.z -= 2 * delta;
+        if (std::fabs(std::remainder(target - t.worldRotationZ(), 360.0f)) > std::fabs(delta)) {
+            angles.z -= 2 * delta;
+            t.setLocalEulerAngles(angles);
+        }
         rb->syncedAngle_ = t.worldRotationZ();
     }
 }

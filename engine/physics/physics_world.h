@@ -44,6 +44,7 @@ namespace engine {
 
 class Collider2D;
 class GameObject;
+class MoveLog;
 class RigidBody2D;
 class Runtime;
 
@@ -141,6 +142,8 @@ class PhysicsWorld : public Service {
     void destroyFixtures(Collider2D& c);
     void attachPending();
     void syncBeforeStep();
+    void syncCollider(Collider2D& c, bool graphChanged);
+    void colliderChanged(Collider2D& c);
     void queryCircle(Vec2 center, float radius, std::uint32_t layerMask);
     void writeBack();
 
@@ -159,12 +162,16 @@ class PhysicsWorld : public Service {
     bool eventValid(const ContactEvent& e) const;
 
     Runtime& runtime_;
+    MoveLog& moves_;                        // the objects moved since the last step's sync
     std::uint64_t syncedGraphVersion_ = 0;  // the graph the last step's sync saw
     PhysicsSettings settings_;
     std::unique_ptr<Callbacks> callbacks_;  // outlives the world, which points at it
     std::unique_ptr<b2World> world_;
     std::vector<RigidBody2D*> bodies_;
-    std::vector<Collider2D*> colliders_;
+    std::vector<Collider2D*> colliders_;  // each at its slot_
+    std::vector<Collider2D*> toSync_;     // reused: the colliders a step looks at
+    std::vector<Collider2D*> changed_;    // fields set since the last step
+    std::vector<Collider2D*> followers_;  // shapes that follow other data (a tilemap's cells)
     std::uint64_t nextSerial_ = 0;
     int pendingAttach_ = 0;
     // The touching collider pairs, sorted by key (so notifications come in a fixed order); a

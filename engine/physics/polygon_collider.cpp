@@ -5,13 +5,18 @@
 
 namespace engine {
 
-static Registration<PolygonCollider2D> polygonReg(
-    "PolygonCollider2D", "a filled polygon collider of one or more paths", [](auto& t) {
-        describeColliderFields(t);
-        t.field("points", &PolygonCollider2D::points,
-                "the first path: corner points in order (local units)");
-        t.field("paths", &PolygonCollider2D::paths, "further paths, each a list of corner points");
-    });
+static Registration<PolygonCollider2D> polygonReg("PolygonCollider2D",
+                                                  "a filled polygon collider of one or more paths",
+                                                  [](auto& t) {
+                                                      PolygonCollider2D::describeFields(t);
+                                                  });
+
+void PolygonCollider2D::describeFields(TypeBuilder<PolygonCollider2D>& t) {
+    describeColliderFields(t);
+    t.field("points", &PolygonCollider2D::points_,
+            "the first path: corner points in order (local units)");
+    t.field("paths", &PolygonCollider2D::paths_, "further paths, each a list of corner points");
+}
 
 namespace {
 // Box2D's polygons hold at most eight points.
@@ -20,15 +25,15 @@ constexpr int kMaxPieceVertices = 8;
 
 const std::vector<Vec2>* PolygonCollider2D::localPath(int i) const {
     if (i < 0) return nullptr;
-    if (!points.empty()) {
-        if (i == 0) return &points;
+    if (!points_.empty()) {
+        if (i == 0) return &points_;
         --i;
     }
-    return i < static_cast<int>(paths.size()) ? &paths[static_cast<std::size_t>(i)] : nullptr;
+    return i < static_cast<int>(paths_.size()) ? &paths_[static_cast<std::size_t>(i)] : nullptr;
 }
 
 int PolygonCollider2D::pathCount() const {
-    return static_cast<int>(paths.size()) + (points.empty() ? 0 : 1);
+    return static_cast<int>(paths_.size()) + (points_.empty() ? 0 : 1);
 }
 
 std::vector<Vec2> PolygonCollider2D::path(int i) const {
@@ -36,7 +41,7 @@ std::vector<Vec2> PolygonCollider2D::path(int i) const {
     const std::vector<Vec2>* p = localPath(i);
     if (!p) return out;
     out.reserve(p->size());
-    for (Vec2 v : *p) out.push_back(transform().transformPoint(Vec3(v + offset)).xy());
+    for (Vec2 v : *p) out.push_back(transform().transformPoint(Vec3(v + offset())).xy());
     return out;
 }
 
@@ -53,7 +58,7 @@ void PolygonCollider2D::buildShapes(ShapeSink& sink) const {
         std::vector<Vec2> shifted;
         for (int i = 0; i < pathCount(); ++i) {
             shifted = *localPath(i);
-            for (Vec2& v : shifted) v = v + offset;
+            for (Vec2& v : shifted) v = v + offset();
             if (!convexPieces(shifted, kMaxPieceVertices, split)) {
                 log::error("PolygonCollider2D on \"" + gameObject().path() + "\": path " +
                            std::to_string(i) +
@@ -68,8 +73,8 @@ void PolygonCollider2D::buildShapes(ShapeSink& sink) const {
 
 std::uint64_t PolygonCollider2D::shapeDigest() const {
     std::uint64_t d = baseDigest();
-    d = digestBytes(d, points.data(), points.size() * sizeof(Vec2));
-    for (auto& p : paths) {
+    d = digestBytes(d, points_.data(), points_.size() * sizeof(Vec2));
+    for (auto& p : paths_) {
         d = digestOf(d, p.size());
         d = digestBytes(d, p.data(), p.size() * sizeof(Vec2));
     }

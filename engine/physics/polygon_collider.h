@@ -12,9 +12,15 @@ namespace engine {
 class PolygonCollider2D : public Collider2D {
   public:
     /// The first path, in the object's local units.
-    std::vector<Vec2> points;
+    const std::vector<Vec2>& points() const { return points_; }
+    /// Sets the first path.
+    void setPoints(std::vector<Vec2> p) { change(points_, p); }
     /// Further paths.
-    std::vector<std::vector<Vec2>> paths;
+    const std::vector<std::vector<Vec2>>& paths() const { return paths_; }
+    /// Sets the further paths.
+    void setPaths(std::vector<std::vector<Vec2>> p) { change(paths_, p); }
+    /// Registers the fields with the type registry.
+    static void describeFields(TypeBuilder<PolygonCollider2D>& t);
 
     /// Number of paths (points, if not empty, then each entry of paths).
     int pathCount() const;
@@ -27,6 +33,8 @@ class PolygonCollider2D : public Collider2D {
 
   private:
     const std::vector<Vec2>* localPath(int i) const;
+    std::vector<Vec2> points_;
+    std::vector<std::vector<Vec2>> paths_;
 
     // The convex pieces of every path, kept for the shape digest they were split for.
     mutable std::vector<std::vector<Vec2>> pieces_;

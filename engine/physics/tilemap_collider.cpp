@@ -26,12 +26,12 @@ void TilemapCollider2D::buildShapes(ShapeSink& sink) const {
     const int w = src->width(), h = src->height();
     if (w <= 0 || h <= 0) return;
     const Vec2 cell = src->solidCellSize();
-    const Vec2 origin = src->solidOrigin() + offset;
+    const Vec2 origin = src->solidOrigin() + offset();
     auto local = [&](float x, float y) {
         return Vec2{origin.x + x * cell.x, origin.y + y * cell.y};
     };
 
-    if (isTrigger) {
+    if (isTrigger()) {
         // Rectangles: a run of solid cells along a row, grown upwards while the rows above
         // are solid along the whole run.
         std::vector<char> used(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);

@@ -19,6 +19,7 @@ class TilemapCollider2D : public Collider2D {
   protected:
     void buildShapes(ShapeSink& sink) const override;
     std::uint64_t shapeDigest() const override;
+    bool shapeFollowsOtherData() const override { return true; }
 };
 
 }  // namespace engine

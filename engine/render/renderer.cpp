@@ -7,6 +7,7 @@
 
 #include "engine/core/large_buffer.h"
 #include "engine/core/log.h"
+#include "engine/core/move_log.h"
 #include "engine/core/runtime.h"
 #include "engine/render/camera.h"
 #include "engine/render/follow_camera.h"
@@ -48,6 +49,7 @@ std::unique_ptr<Renderer> Renderer::create(Runtime& runtime, const Options& opti
 }
 
 bool Renderer::init(std::string& error) {
+    moves_ = &runtime_.openMoveLog();
     cameraClip_ = {0, 0, options_.width, options_.height};
     if (!options_.window) {
         pixels_ = ownPixels();
@@ -217,6 +219,7 @@ void Renderer::onDraw() {
 void Renderer::gatherDrawn() {
     cameras_.clear();
     renderables_.clear();
+    sceneIndex_.clear();
     lights_.clear();
     sceneLights_.clear();
     bloomVolume_ = nullptr;
@@ -226,7 +229,8 @@ void Renderer::gatherDrawn() {
             if (!c->enabled()) continue;
             Component* comp = c.get();
             if (auto* r = dynamic_cast<Renderable*>(comp)) {
-                renderables_.push_back({r, index++});
+                renderables_.push_back(r);
+                sceneIndex_.push_back(index++);
             } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
                 cameras_.push_back({cam, index++});
             } else if (auto* l = dynamic_cast<Light2D*>(comp)) {
@@ -239,6 +243,7 @@ void Renderer::gatherDrawn() {
         }
         return true;
     });
+    cull_.rebuild(renderables_);
 }
 
 void Renderer::drawFrame() {
@@ -251,8 +256,12 @@ void Renderer::drawFrame() {
     // for what a camera sees (drawCamera).
     if (gatheredVersion_ != runtime_.graphVersion()) {
         gatheredVersion_ = runtime_.graphVersion();
-        gatherDrawn();
+        gatherDrawn();  // reads every box afresh
+    } else {
+        cull_.refreshObjects(moves_->moved());
     }
+    moves_->clear();
+    cull_.refreshChanged();
     std::sort(cameras_.begin(), cameras_.end(), [](const auto& a, const auto& b) {
         if (a.first->depth != b.first->depth) return a.first->depth < b.first->depth;
         return a.second < b.second;
@@ -296,10 +305,13 @@ void Renderer::drawCamera(Camera& camera) {
         Blitter::fill(target(), cameraClip_, modulationOf(bg));
     }
     drawList_.clear();
-    for (const Gathered& g : renderables_)
-        if (camera.drawsLayer(g.item->gameObject().layer) && g.item->visibleIn(view))
+    cull_.query(view.worldMin(), view.worldMax(), [&](int slot) {
+        Renderable* r = renderables_[std::size_t(slot)];
+        ++stats_.tested;
+        if (camera.drawsLayer(r->gameObject().layer()) && r->visibleIn(view))
             drawList_.push_back(
-                {g.item, g.item->drawOrder(), g.item->transform().position().z, g.index});
+                {r, r->drawOrder(), r->transform().position().z, sceneIndex_[std::size_t(slot)]});
+    });
     std::sort(drawList_.begin(), drawList_.end(), [](const Drawn& a, const Drawn& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;  // farther first

@@ -73,9 +73,9 @@ void Canvas::applyLayout() {
     Vec2 screen = screenSize();
     // The canvas owns the screen mapping whatever its parent does.
     Vec2 parentScale = t.parent() ? t.parent()->lossyScale() : Vec2{1, 1};
-    t.localEulerAngles = {0, 0, 0};
-    t.localScale = {parentScale.x != 0 ? k / parentScale.x : k,
-                    parentScale.y != 0 ? k / parentScale.y : k, 1};
+    t.setLocalEulerAngles({0, 0, 0});
+    t.setLocalScale({parentScale.x != 0 ? k / parentScale.x : k,
+                     parentScale.y != 0 ? k / parentScale.y : k, 1});
     t.setPosition({screen.x * 0.5f, screen.y * 0.5f, t.position().z});
 }
 

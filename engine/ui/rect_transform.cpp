@@ -82,12 +82,11 @@ void RectTransform::applyLayout() {
     }
     Transform& t = transform();
     Vec2 ref = anchorReference(parentRectLocal());
-    Vec2 local = t.localPosition.xy();
+    Vec2 local = t.localPosition().xy();
     // Someone moved the transform itself since the last pass: keep that place.
     if (laidOut_ && !(local == lastLocal_)) anchoredPosition = local - ref;
     Vec2 placed = ref + anchoredPosition;
-    t.localPosition.x = placed.x;
-    t.localPosition.y = placed.y;
+    t.setLocalPosition({placed.x, placed.y, t.localPosition().z});
     lastLocal_ = placed;
     laidOut_ = true;
 }
@@ -106,7 +105,7 @@ void RectTransform::setPosition(Vec3 world) {
     refreshLayout();
     transform().setPosition(world);
     if (auto* c = gameObject().getComponent<Canvas>(); c && c->isRoot()) return;  // screen-driven
-    Vec2 local = transform().localPosition.xy();
+    Vec2 local = transform().localPosition().xy();
     anchoredPosition = local - anchorReference(parentRectLocal());
     lastLocal_ = local;
     laidOut_ = true;

@@ -127,8 +127,9 @@ void PlayerMoveController::FlipIfNeed(int xInput) {
 
 void PlayerMoveController::Flip() {
     facingDirection = -facingDirection;
-    float& y = transform().localEulerAngles.y;
-    y = std::fmod(y + kHalfTurnDegrees, kFullTurnDegrees);
+    engine::Vec3 angles = transform().localEulerAngles();
+    angles.y = std::fmod(angles.y + kHalfTurnDegrees, kFullTurnDegrees);
+    transform().setLocalEulerAngles(angles);
 }
 
 bool PlayerMoveController::CheckGrounded() {

@@ -51,7 +51,7 @@ TEST(Contacts, CollisionRecordDescribesTheOtherSide) {
     GameObject* floor = w.box("Floor", {0, -0.5f}, {20, 1});
     GameObject* ball = w.object("Ball", {0, 1});
     auto* rb = add<RigidBody2D>(ball);
-    auto* circle = add<CircleCollider2D>(ball, [](CircleCollider2D& c) { c.radius = 0.25f; });
+    auto* circle = add<CircleCollider2D>(ball, [](CircleCollider2D& c) { c.setRadius(0.25f); });
     auto* fj = journal(floor, lines);
     auto* bj = journal(ball, lines);
     rb->setVelocity({0, -10});
@@ -186,14 +186,18 @@ TEST(Contacts, RebuildingACollidingShapeKeepsItsContacts) {
     // the floor's body; the contact carries on as stays, without an exit and a new enter.
     Resting r(false);
     auto* box = r.crate->getComponent<BoxCollider2D>();
-    box->offset = {0.2f, 0};
+    box->setOffset({0.2f, 0});
     r.w.steps(2);
     r.take();
-    r.crate->transform.localEulerAngles.y = 180;
+    Vec3 turned = r.crate->transform.localEulerAngles();
+    turned.y = 180;
+    r.crate->transform.setLocalEulerAngles(turned);
     r.w.steps(1);
-    box->size = {1.2f, 1};
+    box->setSize({1.2f, 1});
     r.w.steps(1);
-    r.floor->transform.localPosition.x = 0.5f;  // the floor moved a little by code
+    Vec3 floorAt = r.floor->transform.localPosition();
+    floorAt.x = 0.5f;  // the floor moved a little by code
+    r.floor->transform.setLocalPosition(floorAt);
     r.w.steps(1);
     auto lines = r.take();
     EXPECT_EQ(countOf(lines, "stay"), 6);
@@ -201,7 +205,7 @@ TEST(Contacts, RebuildingACollidingShapeKeepsItsContacts) {
     EXPECT_EQ(countOf(lines, "exit"), 0);
     // Turning a solid into a trigger is a different kind of contact: exit, then enter.
     r.w.physics.setGravity({0, 0});
-    box->isTrigger = true;
+    box->setIsTrigger(true);
     r.w.steps(1);
     EXPECT_EQ(r.take(), (std::vector<std::string>{"6 Floor exit Crate", "6 Crate exit Floor",
                                                   "6 Floor trigger-enter Crate",
@@ -231,7 +235,7 @@ TEST(Contacts, LayerMatrixStopsContactsBetweenLayers) {
             EXPECT_NEAR(crate->transform.position().y, 0.5f, 0.02f);
         }
         // Moving the crate to the ghost layer at run time ends its contact.
-        crate->layer = 2;
+        crate->setLayer(2);
         lines.clear();
         w.steps(1);
         EXPECT_EQ(countOf(lines, "exit Crate"), 1);

@@ -61,12 +61,12 @@ TEST(PhysicsScene, EveryComponentReadsItsFieldsFromAScene) {
     EXPECT_TRUE(rb->fixedRotation);
     EXPECT_TRUE(rb->continuousCollision);
     auto* capsule = player->getComponent<CapsuleCollider2D>();
-    EXPECT_EQ(capsule->size, Vec2(0.6f, 1.4f));
-    EXPECT_EQ(capsule->direction, CapsuleDirection::Vertical);
-    EXPECT_FLOAT_EQ(capsule->bounciness, 0.2f);
+    EXPECT_EQ(capsule->size(), Vec2(0.6f, 1.4f));
+    EXPECT_EQ(capsule->direction(), CapsuleDirection::Vertical);
+    EXPECT_FLOAT_EQ(capsule->bounciness(), 0.2f);
     EXPECT_EQ(capsule->attachedRigidbody(), rb);
-    EXPECT_FLOAT_EQ(s.t->rt.find("Key")->getComponent<CircleCollider2D>()->radius, 0.3f);
-    EXPECT_TRUE(s.t->rt.find("Key")->getComponent<CircleCollider2D>()->isTrigger);
+    EXPECT_FLOAT_EQ(s.t->rt.find("Key")->getComponent<CircleCollider2D>()->radius(), 0.3f);
+    EXPECT_TRUE(s.t->rt.find("Key")->getComponent<CircleCollider2D>()->isTrigger());
     EXPECT_EQ(s.t->rt.findWithTag("Bounds")->getComponent<PolygonCollider2D>()->pathCount(), 2);
     // The player lands on the tilemap; the door blocks, the key is a trigger.
     s.t->frames(120);
@@ -82,8 +82,8 @@ TEST(PhysicsScene, EveryComponentReadsItsFieldsFromAScene) {
     GameObject* copy = s.t->rt.instantiate(*player);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getComponent<RigidBody2D>()->mass, 2);
-    EXPECT_EQ(copy->getComponent<CapsuleCollider2D>()->size, Vec2(0.6f, 1.4f));
-    EXPECT_EQ(copy->getComponent<CapsuleCollider2D>()->direction, CapsuleDirection::Vertical);
+    EXPECT_EQ(copy->getComponent<CapsuleCollider2D>()->size(), Vec2(0.6f, 1.4f));
+    EXPECT_EQ(copy->getComponent<CapsuleCollider2D>()->direction(), CapsuleDirection::Vertical);
     EXPECT_EQ(s.physics->bodyCount(), bodies + 1);
 }
 

@@ -42,8 +42,8 @@ struct World {
     GameObject* object(const std::string& name, Vec2 at, int layer = 0,
                        GameObject* parent = nullptr) {
         GameObject* o = t.rt.createObject(name, parent);
-        o->layer = layer;
-        o->transform.localPosition = Vec3(at);
+        o->setLayer(layer);
+        o->transform.setLocalPosition(Vec3(at));
         return o;
     }
     /// An object with a box collider (and a dynamic body with fixed rotation when asked).
@@ -52,8 +52,8 @@ struct World {
         GameObject* o = object(name, at, layer);
         if (dynamic) add<RigidBody2D>(o, [](RigidBody2D& rb) { rb.fixedRotation = true; });
         add<BoxCollider2D>(o, [&](BoxCollider2D& c) {
-            c.size = size;
-            c.isTrigger = trigger;
+            c.setSize(size);
+            c.setIsTrigger(trigger);
         });
         return o;
     }

@@ -74,12 +74,12 @@ TEST(PolygonCollider, FilledTriggerAreaSensesBodiesAndGivesWorldPaths) {
     std::vector<std::string> lines;  // outlives the world, which reports into it
     World w;
     GameObject* bounds = w.object("Bounds", {10, 0});
-    bounds->transform.localScale = {2, 1, 1};
+    bounds->transform.setLocalScale({2, 1, 1});
     auto* poly = add<PolygonCollider2D>(bounds, [](PolygonCollider2D& p) {
-        p.isTrigger = true;
-        p.points = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};  // an L
-        p.paths = {{{-4, 0}, {-3, 0}, {-3, 1}}};
-        p.offset = {0, 1};
+        p.setIsTrigger(true);
+        p.setPoints({{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}});  // an L
+        p.setPaths({{{-4, 0}, {-3, 0}, {-3, 1}}});
+        p.setOffset({0, 1});
     });
     ASSERT_EQ(poly->pathCount(), 2);
     const auto first = poly->path(0);
@@ -94,7 +94,7 @@ TEST(PolygonCollider, FilledTriggerAreaSensesBodiesAndGivesWorldPaths) {
     // A body standing wholly inside the area is sensed.
     GameObject* ball = w.object("Ball", {11, 3});
     add<RigidBody2D>(ball, [](RigidBody2D& b) { b.gravityScale = 0; });
-    add<CircleCollider2D>(ball, [](CircleCollider2D& c) { c.radius = 0.3f; });
+    add<CircleCollider2D>(ball, [](CircleCollider2D& c) { c.setRadius(0.3f); });
     journal(ball, lines);
     w.steps(2);
     EXPECT_EQ(lines, (std::vector<std::string>{"1 Ball trigger-enter Bounds",
@@ -106,8 +106,8 @@ TEST(PolygonCollider, PathsThatCannotBeFilledAreReportedAndLeftOut) {
     LogCapture log;
     GameObject* o = w.object("Bad", {0, 0});
     auto* poly = add<PolygonCollider2D>(o, [](PolygonCollider2D& p) {
-        p.points = {{0, 0}, {2, 2}, {2, 0}, {0, 2}};   // a bow tie
-        p.paths = {{{5, 0}, {6, 0}, {6, 1}, {5, 1}}};  // fine
+        p.setPoints({{0, 0}, {2, 2}, {2, 0}, {0, 2}});   // a bow tie
+        p.setPaths({{{5, 0}, {6, 0}, {6, 1}, {5, 1}}});  // fine
     });
     EXPECT_TRUE(log.contains("PolygonCollider2D on \"Bad\": path 0 is not a simple polygon",
                              LogLevel::Error));
@@ -119,18 +119,18 @@ TEST(PolygonCollider, ATurnedObjectKeepsItsShapeAndAChangedPathIsSplitAnew) {
     World w;
     GameObject* o = w.object("Wall", {0, 0});
     auto* poly = add<PolygonCollider2D>(o, [](PolygonCollider2D& p) {
-        p.points = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};  // an L
+        p.setPoints({{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}});  // an L
     });
     EXPECT_EQ(w.physics.overlapCircle({0.5f, 2.5f}, 0.05f), poly);     // the arm
     EXPECT_EQ(w.physics.overlapCircle({2.5f, 2.5f}, 0.05f), nullptr);  // the notch
     // Turned about y, the L faces the other way.
-    o->transform.localEulerAngles = {0, 180, 0};
+    o->transform.setLocalEulerAngles({0, 180, 0});
     w.steps(1);
     EXPECT_EQ(w.physics.overlapCircle({-0.5f, 2.5f}, 0.05f), poly);
     EXPECT_EQ(w.physics.overlapCircle({-2.5f, 2.5f}, 0.05f), nullptr);
     EXPECT_EQ(w.physics.overlapCircle({0.5f, 2.5f}, 0.05f), nullptr);
     // New points: the notch is filled.
-    poly->points = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
+    poly->setPoints({{0, 0}, {3, 0}, {3, 3}, {0, 3}});
     w.steps(1);
     EXPECT_EQ(w.physics.overlapCircle({-2.5f, 2.5f}, 0.05f), poly);
 }

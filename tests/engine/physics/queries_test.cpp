@@ -76,7 +76,7 @@ TEST(Queries, TriggersCountUnlessTheSettingsSayOtherwise) {
         GameObject* zone = w.box("Zone", {0, 0}, {2, 2}, false, true);
         EXPECT_EQ(w.physics.overlapCircle({0, 0}, 0.1f) != nullptr, hitTriggers);
         EXPECT_EQ(static_cast<bool>(w.physics.raycast({-5, 0}, {1, 0}, 10)), hitTriggers);
-        zone->getComponent<BoxCollider2D>()->isTrigger = false;
+        zone->getComponent<BoxCollider2D>()->setIsTrigger(false);
         w.steps(1);
         EXPECT_NE(w.physics.overlapCircle({0, 0}, 0.1f), nullptr);
     }

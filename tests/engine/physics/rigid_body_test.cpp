@@ -119,9 +119,9 @@ TEST(RigidBody, TransformSetByCodeTeleportsTheBody) {
     GameObject* holder = w.object("Holder", {0, 0});
     GameObject* child = w.box("Child", {0, 0}, {1, 1});
     child->setParent(holder, false);
-    child->transform.localPosition = {0, 20, 0};
-    post->transform.localPosition = {-20, 3, 0};
-    holder->transform.localPosition = {5, 0, 0};
+    child->transform.setLocalPosition({0, 20, 0});
+    post->transform.setLocalPosition({-20, 3, 0});
+    holder->transform.setLocalPosition({5, 0, 0});
     w.steps(1);
     EXPECT_EQ(w.physics.overlapCircle({-20, 3}, 0.1f), post->getComponent<Collider2D>());
     EXPECT_EQ(w.physics.overlapCircle({5, 20}, 0.1f), child->getComponent<Collider2D>());
@@ -143,7 +143,7 @@ TEST(RigidBody, CollidersMoveWithTheNearestEnabledBody) {
     rb->setEnabled(false);
     EXPECT_EQ(feet->attachedRigidbody(), nullptr);
     const int bodies = w.physics.bodyCount();
-    parent->transform.localPosition = {3, 10, 0};
+    parent->transform.setLocalPosition({3, 10, 0});
     w.steps(2);
     EXPECT_EQ(w.physics.overlapCircle({3, 9}, 0.05f), feet);  // follows its transform only
     rb->setEnabled(true);
@@ -184,12 +184,12 @@ TEST(RigidBody, MirroredAndScaledObjectsCarryTheirCollidersAlong) {
         SCOPED_TRACE(c.what);
         World w;
         GameObject* o = w.object("Player", {10, 0});
-        o->transform.localEulerAngles = c.euler;
-        o->transform.localScale = c.scale;
+        o->transform.setLocalEulerAngles(c.euler);
+        o->transform.setLocalScale(c.scale);
         add<RigidBody2D>(o, [](RigidBody2D& b) { b.gravityScale = 0; });
         auto* box = add<BoxCollider2D>(o, [&](BoxCollider2D& b) {
-            b.size = {0.5f, 0.5f};
-            b.offset = c.offset;
+            b.setSize({0.5f, 0.5f});
+            b.setOffset(c.offset);
         });
         EXPECT_EQ(w.physics.overlapCircle(Vec2{10, 0} + c.hit, 0.05f), box);
         EXPECT_EQ(w.physics.overlapCircle(Vec2{10, 0} + c.miss, 0.05f), nullptr);
@@ -199,10 +199,10 @@ TEST(RigidBody, MirroredAndScaledObjectsCarryTheirCollidersAlong) {
     GameObject* o = w.object("Player", {0, 0});
     add<RigidBody2D>(o, [](RigidBody2D& b) { b.gravityScale = 0; });
     auto* box = add<BoxCollider2D>(o, [](BoxCollider2D& b) {
-        b.size = {0.5f, 0.5f};
-        b.offset = {1, 0};
+        b.setSize({0.5f, 0.5f});
+        b.setOffset({1, 0});
     });
-    o->transform.localEulerAngles.y = 180;
+    o->transform.setLocalEulerAngles({0, 180, 0});
     w.steps(1);
     EXPECT_EQ(w.physics.overlapCircle({-1, 0}, 0.05f), box);
     EXPECT_EQ(w.physics.overlapCircle({1, 0}, 0.05f), nullptr);
@@ -212,11 +212,11 @@ TEST(RigidBody, ShapeFieldsChangedByCodeRebuildAndDegenerateShapesAreReported) {
     World w;
     GameObject* o = w.object("Crate", {0, 0});
     auto* box = add<BoxCollider2D>(o);
-    box->size = {6, 1};
+    box->setSize({6, 1});
     w.steps(1);
     EXPECT_EQ(w.physics.overlapCircle({2.5f, 0}, 0.05f), box);
     LogCapture log;
-    box->size = {0, 1};
+    box->setSize({0, 1});
     w.steps(1);
     EXPECT_TRUE(log.contains("on \"Crate\": part of its shape is too small", LogLevel::Warning));
     EXPECT_EQ(w.physics.overlapCircle({0, 0}, 0.05f), nullptr);

@@ -12,7 +12,7 @@ namespace {
 GameObject* floorMap(World& w, Vec2 at = {-10, -1}, bool trigger = false) {
     GameObject* map = w.object("Tilemap", at);
     add<TileGrid>(map, [](TileGrid& g) { g.rows = {std::string(60, '#')}; });
-    add<TilemapCollider2D>(map, [&](TilemapCollider2D& c) { c.isTrigger = trigger; });
+    add<TilemapCollider2D>(map, [&](TilemapCollider2D& c) { c.setIsTrigger(trigger); });
     return map;
 }
 }  // namespace
@@ -31,12 +31,12 @@ TEST(TilemapCollider, BodiesRestAndSlideAcrossTileSeamsAtConstantHeightAndSpeed)
         // Frictionless, as a player's collider is: the written speed is the speed it runs at.
         Collider2D* body;
         if (std::string(c.shape) == "box")
-            body = add<BoxCollider2D>(p, [](BoxCollider2D& b) { b.size = {0.8f, 0.8f}; });
+            body = add<BoxCollider2D>(p, [](BoxCollider2D& b) { b.setSize({0.8f, 0.8f}); });
         else if (std::string(c.shape) == "capsule")
-            body = add<CapsuleCollider2D>(p, [](CapsuleCollider2D& b) { b.size = {0.6f, 1.2f}; });
+            body = add<CapsuleCollider2D>(p, [](CapsuleCollider2D& b) { b.setSize({0.6f, 1.2f}); });
         else
-            body = add<CircleCollider2D>(p, [](CircleCollider2D& b) { b.radius = 0.4f; });
-        body->friction = 0;
+            body = add<CircleCollider2D>(p, [](CircleCollider2D& b) { b.setRadius(0.4f); });
+        body->setFriction(0);
         w.steps(60);  // drop and settle
         const float restY = p->transform.position().y;
         EXPECT_LT(restY, 1.0f);
@@ -70,8 +70,8 @@ TEST(TilemapCollider, EdgesPushOutwardsWhateverTheGridsMirroring) {
         SCOPED_TRACE(c.what);
         World w;
         GameObject* map = w.object("Tilemap", {0, -1});
-        map->transform.localEulerAngles = c.euler;
-        map->transform.localScale = c.scale;
+        map->transform.setLocalEulerAngles(c.euler);
+        map->transform.setLocalScale(c.scale);
         // A floor with a pillar: bodies land on the floor and on the pillar's top.
         add<TileGrid>(map, [&](TileGrid& g) {
             g.rows = {"....##....", "....##....", "##########"};
@@ -113,7 +113,7 @@ TEST(TilemapCollider, TriggerTilemapSensesBodiesInsideIt) {
     floorMap(w, {-10, -1}, true);
     GameObject* ball = w.object("Ball", {0, -0.5f});
     add<RigidBody2D>(ball, [](RigidBody2D& b) { b.gravityScale = 0; });
-    add<CircleCollider2D>(ball, [](CircleCollider2D& c) { c.radius = 0.2f; });  // wholly inside
+    add<CircleCollider2D>(ball, [](CircleCollider2D& c) { c.setRadius(0.2f); });  // wholly inside
     journal(ball, lines);
     w.steps(3);
     EXPECT_EQ(lines, (std::vector<std::string>{"1 Ball trigger-enter Tilemap",

@@ -40,7 +40,7 @@ TEST_F(CameraTest, DrawingStaysInsideTheViewport) {
     Camera* c = addCamera();
     c->viewport = {0, 0, 0.5f, 1};  // 64x64 pixels: world (0, 0) at pixel (32, 32)
     SpriteRenderer* s = addSprite(unitSprite(kWhite));
-    s->transform().localScale = {8, 1, 1};  // wider than the viewport
+    s->transform().setLocalScale({8, 1, 1});  // wider than the viewport
     frame();
     EXPECT_EQ(px(0, 32), kWhite);
     EXPECT_EQ(px(63, 32), kWhite);
@@ -74,7 +74,7 @@ TEST_F(CameraTest, ShrinkingViewportToNothingStopsTheCamera) {
 TEST_F(CameraTest, CullingMaskChoosesLayers) {
     Camera* c = addCamera();
     SpriteRenderer* s = addSprite(unitSprite(kWhite));
-    s->gameObject().layer = 8;
+    s->gameObject().setLayer(8);
     c->cullingMask = ~(1u << 8);
     frame();
     EXPECT_EQ(px(64, 32), kBlack);
@@ -212,9 +212,9 @@ TEST(RendererCreation, WindowAndHeadlessDrawTheSamePixels) {
         GameObject* cam = t.rt.createObject("Camera");
         cam->addComponent<Camera>()->backgroundColor = {0.2f, 0.4f, 0.6f, 1};
         GameObject* s = t.rt.createObject("S");
-        s->transform.localEulerAngles = {0, 180, 0};
+        s->transform.setLocalEulerAngles({0, 180, 0});
         auto* sr = s->addComponent<SpriteRenderer>();
-        sr->sprite = Sprite::fromTexture(texture(2, 1, {kRed, kGreen}), {0, 0, 2, 1}, 1);
+        sr->setSprite(Sprite::fromTexture(texture(2, 1, {kRed, kGreen}), {0, 0, 2, 1}, 1));
         sr->color = {1, 1, 1, 0.7f};
         t.frames(1);
         if (window) {
@@ -235,11 +235,11 @@ namespace {
 TEST_F(CameraTest, HugeOrBrokenPlacementsAreSafe) {
     addCamera();
     SpriteRenderer* s = addSprite(unitSprite(kWhite));
-    s->transform().localScale = {1e12f, 1e12f, 1};  // far larger than the screen
+    s->transform().setLocalScale({1e12f, 1e12f, 1});  // far larger than the screen
     frame();
     EXPECT_EQ(px(0, 0), kWhite);
     EXPECT_EQ(px(127, 63), kWhite);
-    s->transform().localPosition = {std::nanf(""), 0, 0};
+    s->transform().setLocalPosition({std::nanf(""), 0, 0});
     frame();
     EXPECT_EQ(px(64, 32), kBlack);
     renderer->addOverlayDrawer([](Renderer& r) {

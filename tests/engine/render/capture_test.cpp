@@ -12,7 +12,7 @@ namespace {
 struct Capturer : Component {
     std::shared_ptr<Texture> captured;
     Task run() {
-        transform().localPosition = {1, 0, 0};
+        transform().setLocalPosition({1, 0, 0});
         co_await EndOfFrame{};
         captured = runtime().service<Renderer>()->captureScreen();
     }

@@ -39,7 +39,7 @@ struct FollowTest : RenderTest {
 };
 
 TEST_F(FollowTest, FollowsTheTargetWithoutAShape) {
-    player->transform.localPosition = {30, -7, 0};
+    player->transform.setLocalPosition({30, -7, 0});
     frame();
     EXPECT_EQ(cameraAt(), (Vec2{30, -7}));
     EXPECT_FLOAT_EQ(camera->transform().position().z, -10);  // the camera keeps its depth
@@ -48,7 +48,7 @@ TEST_F(FollowTest, FollowsTheTargetWithoutAShape) {
 TEST_F(FollowTest, DampingClosesTheGapOverTime) {
     follow->damping = {0.5f, 0};
     frame();  // the first frame snaps to the target
-    player->transform.localPosition = {10, 4, 0};
+    player->transform.setLocalPosition({10, 4, 0});
     frame();
     const Vec2 p = cameraAt();
     EXPECT_GT(p.x, 0);
@@ -74,7 +74,7 @@ TEST_F(FollowTest, ViewStaysInsideThePolygon) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        player->transform.localPosition = {c.target.x, c.target.y, 0};
+        player->transform.setLocalPosition({c.target.x, c.target.y, 0});
         frame();
         EXPECT_TRUE(viewInsideL());
         EXPECT_NEAR(cameraAt().x, c.expected.x, 1e-2f);
@@ -89,7 +89,7 @@ TEST_F(FollowTest, ViewSlidesAlongTheEdgesOnAWalk) {
     // A walk along the floor, into the notch, up and around.
     for (int i = 0; i <= 240; ++i) {
         const float t = i / 240.0f;
-        player->transform.localPosition = {-5 + 30 * t, 12 * std::sin(t * 6.283f) + 3, 0};
+        player->transform.setLocalPosition({-5 + 30 * t, 12 * std::sin(t * 6.283f) + 3, 0});
         frame();
         ASSERT_TRUE(viewInsideL())
             << "frame " << i << " at " << cameraAt().x << "," << cameraAt().y;
@@ -99,7 +99,7 @@ TEST_F(FollowTest, ViewSlidesAlongTheEdgesOnAWalk) {
 TEST_F(FollowTest, AViewLargerThanTheShapeIsCentredOnIt) {
     follow->setBoundingShape({{0, 0}, {6, 0}, {6, 30}, {0, 30}});  // narrower than the view
     follow->invalidateCache();
-    player->transform.localPosition = {50, 10, 0};
+    player->transform.setLocalPosition({50, 10, 0});
     frame();
     EXPECT_NEAR(cameraAt().x, 3, 1e-4f);
     EXPECT_NEAR(cameraAt().y, 10, 1e-4f);
@@ -107,7 +107,7 @@ TEST_F(FollowTest, AViewLargerThanTheShapeIsCentredOnIt) {
 
 TEST_F(FollowTest, ANewShapeTakesEffectWhenTheCacheIsDiscarded) {
     follow->setBoundingShape({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-    player->transform.localPosition = {30, 5, 0};
+    player->transform.setLocalPosition({30, 5, 0});
     frame();
     EXPECT_NEAR(cameraAt().x, 6, 1e-2f);
     follow->setBoundingShape({{0, 0}, {40, 0}, {40, 10}, {0, 10}});
@@ -119,7 +119,7 @@ TEST_F(FollowTest, ANewShapeTakesEffectWhenTheCacheIsDiscarded) {
 }
 
 TEST_F(FollowTest, ADestroyedTargetIsLetGo) {
-    player->transform.localPosition = {5, 5, 0};
+    player->transform.setLocalPosition({5, 5, 0});
     frame();
     rt.destroy(player);
     frame();

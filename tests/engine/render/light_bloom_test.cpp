@@ -20,7 +20,7 @@ struct LightTest : RenderTest {
     Light2D* addLight(Light2D::Type type, float intensity, Vec2 at = {},
                       Color color = {1, 1, 1, 1}) {
         GameObject* o = rt.createObject("Light");
-        o->transform.localPosition = {at.x, at.y, 0};
+        o->transform.setLocalPosition({at.x, at.y, 0});
         auto* l = o->addComponent<Light2D>();
         l->type = type;
         l->intensity = intensity;

@@ -52,7 +52,7 @@ struct RenderTest : ::testing::Test {
     }
     Camera* addCamera(Vec2 position = {0, 0}, float size = 2, Color background = {0, 0, 0, 1}) {
         GameObject* o = rt.createObject("Camera");
-        o->transform.localPosition = {position.x, position.y, -10};
+        o->transform.setLocalPosition({position.x, position.y, -10});
         auto* c = o->addComponent<Camera>();
         c->orthographicSize = size;
         c->backgroundColor = background;
@@ -61,9 +61,9 @@ struct RenderTest : ::testing::Test {
     SpriteRenderer* addSprite(std::shared_ptr<Sprite> sprite, Vec3 position = {},
                               GameObject* parent = nullptr) {
         GameObject* o = rt.createObject("Sprite", parent);
-        o->transform.localPosition = position;
+        o->transform.setLocalPosition(position);
         auto* r = o->addComponent<SpriteRenderer>();
-        r->sprite = std::move(sprite);
+        r->setSprite(std::move(sprite));
         return r;
     }
     void frame() { rt.runFrame(1.0 / 60); }

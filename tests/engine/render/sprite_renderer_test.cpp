@@ -99,10 +99,10 @@ TEST_F(SpriteTest, PlacementFollowsTransformAndPivot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SpriteRenderer* s = addSprite(quad(c.pivot), c.position);
-        s->transform().localScale = c.scale;
-        s->transform().localEulerAngles = c.rotation;
-        s->flipX = c.flipX;
-        s->flipY = c.flipY;
+        s->transform().setLocalScale(c.scale);
+        s->transform().setLocalEulerAngles(c.rotation);
+        s->setFlipX(c.flipX);
+        s->setFlipY(c.flipY);
         frame();
         const PixelRect b = c.box;
         EXPECT_EQ(px(b.x, b.y), c.topLeft);
@@ -117,8 +117,8 @@ TEST_F(SpriteTest, PlacementFollowsTransformAndPivot) {
 
 TEST_F(SpriteTest, ChildSpritesUseTheWorldTransform) {
     GameObject* parent = rt.createObject("Parent");
-    parent->transform.localPosition = {2, 0, 0};
-    parent->transform.localScale = {2, 2, 1};
+    parent->transform.setLocalPosition({2, 0, 0});
+    parent->transform.setLocalScale({2, 2, 1});
     addSprite(quad(), {0.5f, 0, 0}, parent);  // world (3, 0), 2x2 units
     frame();
     EXPECT_EQ(px(96, 16), kRed);  // 3 units right of centre, minus one unit of half size
@@ -191,7 +191,7 @@ TEST_F(SpriteTest, InactiveDisabledOrEmptyRenderersDrawNothing) {
     frame();
     EXPECT_EQ(px(60, 28), kBlack);
     s->gameObject().setActive(true);
-    s->sprite = nullptr;
+    s->setSprite(nullptr);
     frame();
     EXPECT_EQ(px(60, 28), kBlack);
     EXPECT_EQ(renderer->stats().drawCalls, 0);
@@ -208,7 +208,7 @@ TEST_F(SpriteTest, TurnedSpritesTurnAboutTheirPivot) {
     // A 2x1-unit bar pivoted at its left end, turned 90° counter-clockwise, points up.
     auto bar = Sprite::fromTexture(solid(4, 2, kWhite), {0, 0, 4, 2}, 2, {0, 0.5f});
     SpriteRenderer* s = addSprite(bar);
-    s->transform().localEulerAngles = {0, 0, 90};
+    s->transform().setLocalEulerAngles({0, 0, 90});
     frame();
     EXPECT_EQ(px(64, 2), kWhite);   // near the top end of the bar
     EXPECT_EQ(px(80, 32), kBlack);  // where it would lie unturned

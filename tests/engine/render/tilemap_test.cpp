@@ -110,14 +110,14 @@ TEST_F(TilemapTest, OnlyChunksInViewAreDrawnWhateverTheMapSize) {
     // Moving along builds the chunks that come into view and keeps the cache bounded.
     Transform& cam = rt.find("Camera")->transform;
     for (int x = 0; x < 1500; x += 4) {
-        cam.localPosition = {float(x), 0, -10};
+        cam.setLocalPosition({float(x), 0, -10});
         frame();
         ASSERT_LE(renderer->stats().chunksDrawn, 4);
         ASSERT_LE(map->cachedChunks(), Tilemap::kMaxCachedChunks);
     }
 
     // Looking away from the map draws no chunk at all.
-    rt.find("Camera")->transform.localPosition = {5000, 0, -10};
+    rt.find("Camera")->transform.setLocalPosition({5000, 0, -10});
     frame();
     EXPECT_EQ(renderer->stats().chunksDrawn, 0);
     EXPECT_EQ(renderer->stats().renderables, 0);

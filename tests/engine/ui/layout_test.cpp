@@ -134,7 +134,7 @@ TEST(RectLayout, NestedRectanglesUseTheParentRectangleAndScale) {
         w.rect("Mark", {1, 0}, {1, 0}, {-50, 25}, {20, 10}, {.5f, .5f}, &parent->gameObject());
     // The parent's rect spans 0..400 x 0..200 from its pivot at the screen centre.
     expectNear(child->position().xy(), {960 + 350, 540 + 25}, "mark");
-    parent->transform().localScale = {2, 2, 1};
+    parent->transform().setLocalScale({2, 2, 1});
     expectNear(child->position().xy(), {960 + 700, 540 + 50}, "scaled parent");
     Rect wr = child->worldRect();
     expectNear(wr.size(), {40, 20}, "scaled size");
@@ -184,7 +184,9 @@ TEST(RectLayout, AnchoredElementsKeepTheirDistanceToTheEdgeWhenTheScreenChanges)
 TEST(RectLayout, ScreenPointsBecomeWorldPointsOnTheRectanglesPlane) {
     World w({1280, 720});
     RectTransform* r = w.rect("R", {.5f, .5f}, {.5f, .5f}, {0, 0}, {10, 10});
-    r->transform().localPosition.z = 3;
+    Vec3 at = r->transform().localPosition();
+    at.z = 3;
+    r->transform().setLocalPosition(at);
     Vec3 p;
     ASSERT_TRUE(UISystem::screenToWorldPointInRectangle(*r, {100, 200}, nullptr, p));
     EXPECT_EQ(p, Vec3(100, 520, 3));

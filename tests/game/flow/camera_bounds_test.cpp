@@ -18,12 +18,12 @@ struct DriftWorld : FlowWorld {
     explicit DriftWorld(engine::Vec3 start = {0, 0, 0}) {
         player = rt.createObject("Player");
         engine::GameObject* up = rt.createObject("UpRight");
-        up->transform.localPosition = {10, 5, 0};
+        up->transform.setLocalPosition({10, 5, 0});
         engine::GameObject* down = rt.createObject("DownLeft");
-        down->transform.localPosition = {-10, -5, 0};
+        down->transform.setLocalPosition({-10, -5, 0});
         background = rt.createObject("Background");
         background->setActive(false);
-        background->transform.localPosition = start;
+        background->transform.setLocalPosition(start);
         drift = add<BackGroundMove>(*background, "BackGroundMove");
         drift->UpRightTransform = up;
         drift->DownLeftTransform = down;
@@ -56,7 +56,7 @@ TEST(BackGroundMove, DriftsAFixedDistanceOnlyWhenThePlayerMovesWhateverItsSpeed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DriftWorld w;
-        w.player->transform.localPosition = w.player->transform.localPosition + c.playerStep;
+        w.player->transform.setLocalPosition(w.player->transform.localPosition() + c.playerStep);
         w.frames(1);
         EXPECT_NEAR(w.at().x, c.expected.x, 1e-6);
         EXPECT_NEAR(w.at().y, c.expected.y, 1e-6);
@@ -74,12 +74,12 @@ TEST(BackGroundMove, OutsideTheBoxItDoesNotDriftAndIsClampedOntoTheNearestEdges)
     };
     for (const Case& c : cases) {
         DriftWorld w;
-        w.background->transform.localPosition = c.outside;
-        w.player->transform.localPosition = c.step;
+        w.background->transform.setLocalPosition(c.outside);
+        w.player->transform.setLocalPosition(c.step);
         w.frames(1);
         EXPECT_EQ(w.at(), c.clamped);
         // On an edge counts as inside (the checks are inclusive): it drifts along it.
-        w.player->transform.localPosition = c.step * 2;
+        w.player->transform.setLocalPosition(c.step * 2);
         w.frames(1);
         EXPECT_NEAR(w.at().x, c.along.x, 1e-5);
         EXPECT_NEAR(w.at().y, c.along.y, 1e-5);
@@ -89,7 +89,7 @@ TEST(BackGroundMove, OutsideTheBoxItDoesNotDriftAndIsClampedOntoTheNearestEdges)
 TEST(BackGroundMove, ThePauseStopsTheDrift) {
     DriftWorld w;
     w.rt.time().setTimeScale(0);
-    w.player->transform.localPosition = {4, 0, 0};
+    w.player->transform.setLocalPosition({4, 0, 0});
     w.frames(1);
     EXPECT_EQ(w.at(), (engine::Vec3{0, 0, 0}));
 }
@@ -98,9 +98,9 @@ TEST(SwitchBounds, HandsTheBoundsPolygonInWorldPointsToTheFollowCamera) {
     FlowWorld w;
     engine::GameObject* bounds = w.rt.createObject("Bounds");
     bounds->tag = "Bounds";
-    bounds->transform.localPosition = {100, 50, 0};
+    bounds->transform.setLocalPosition({100, 50, 0});
     auto* polygon = w.add<engine::PolygonCollider2D>(*bounds, "PolygonCollider2D");
-    polygon->points = {{0, 0}, {40, 0}, {40, 20}, {0, 20}};
+    polygon->setPoints({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
     engine::GameObject* cam = w.rt.createObject("Player Camera");
     auto* follow = w.add<engine::FollowCamera>(*cam, "FollowCamera");
     follow->boundingShape = {{-1, -1}, {1, -1}, {0, 1}};

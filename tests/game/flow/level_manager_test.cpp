@@ -221,16 +221,16 @@ TEST(LevelManagerLayered, PreworkShiftsEveryRootStripsExactNamesAndMovesCamerasA
 
         engine::GameObject* cam = old.findRoot("Main Camera");
         EXPECT_EQ(cam->transform.position(), (engine::Vec3{1000, 1000, -10}));
-        EXPECT_EQ(cam->layer, 8);
+        EXPECT_EQ(cam->layer(), 8);
         auto* camera = cam->getComponent<engine::Camera>();
         EXPECT_EQ(camera->cullingMask, mask ^ kPlayerBit);
         EXPECT_EQ(camera->depth, 10);
-        EXPECT_EQ(old.findRoot("Player Camera")->layer, 8);
+        EXPECT_EQ(old.findRoot("Player Camera")->layer(), 8);
         engine::GameObject* floater = old.findRoot("PlayerAndFloater");
         EXPECT_EQ(floater->transform.position(), (engine::Vec3{1005, 1006, 0}));
-        EXPECT_EQ(floater->layer, 3);
-        EXPECT_EQ(floater->findChild("Player")->layer, 8);
-        EXPECT_EQ(floater->findChild("GoldKeyFloater")->layer, 3);
+        EXPECT_EQ(floater->layer(), 3);
+        EXPECT_EQ(floater->findChild("Player")->layer(), 8);
+        EXPECT_EQ(floater->findChild("GoldKeyFloater")->layer(), 3);
         // The placeholder for the old camera is a root of the old scene and moved as well.
         EXPECT_EQ(old.roots().back()->transform.position(), (engine::Vec3{1000, 1000, 0}));
 

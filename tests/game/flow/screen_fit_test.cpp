@@ -56,10 +56,10 @@ TEST(UISelfAdaption, NarrowCanvasMovesEdgeGroupsByTheShrinkAndTheWidthDifference
     EXPECT_FLOAT_EQ(left->anchoredPosition.x, -(100.0f + 200.0f / 12.0f - 160.0f));
     EXPECT_EQ(right->anchoredPosition.y, 7);
     const float k = 1600.0f / 1920.0f;
-    EXPECT_EQ(right->transform().localScale, (engine::Vec3{k, k, 0}));
+    EXPECT_EQ(right->transform().localScale(), (engine::Vec3{k, k, 0}));
     EXPECT_EQ(bg->anchoredPosition.x, 100);
     EXPECT_EQ(keep->anchoredPosition.x, 100);
-    EXPECT_EQ(bg->transform().localScale, (engine::Vec3{1, 1, 1}));
+    EXPECT_EQ(bg->transform().localScale(), (engine::Vec3{1, 1, 1}));
 }
 
 TEST(UISelfAdaption, WideCanvasMovesEdgeGroupsAndMidChildrenWithoutScaling) {
@@ -74,8 +74,8 @@ TEST(UISelfAdaption, WideCanvasMovesEdgeGroupsAndMidChildrenWithoutScaling) {
     EXPECT_FLOAT_EQ(midRight->anchoredPosition.x, 500.625f);
     EXPECT_FLOAT_EQ(midLeft->anchoredPosition.x, -500.625f);
     EXPECT_EQ(mid->anchoredPosition.x, 0);
-    EXPECT_EQ(left->transform().localScale, (engine::Vec3{1, 1, 1}));
-    EXPECT_EQ(mid->transform().localScale, (engine::Vec3{1, 1, 1}));
+    EXPECT_EQ(left->transform().localScale(), (engine::Vec3{1, 1, 1}));
+    EXPECT_EQ(mid->transform().localScale(), (engine::Vec3{1, 1, 1}));
 }
 
 TEST(UISelfAdaption, NarrowMidGroupMovesEachChildTwiceAndScalesTheGroup) {
@@ -87,7 +87,7 @@ TEST(UISelfAdaption, NarrowMidGroupMovesEachChildTwiceAndScalesTheGroup) {
     const float first = 100.0f + 200.0f * 1.0f * (1.0f - 1600.0f / 1920.0f) * 0.5f;
     EXPECT_FLOAT_EQ(g->anchoredPosition.x, first + std::abs(first + 100.0f) / -320.0f * 0.5f);
     EXPECT_EQ(mid->anchoredPosition.x, 0);
-    EXPECT_EQ(mid->transform().localScale, (engine::Vec3{1600.0f / 1920, 1600.0f / 1920, 0}));
+    EXPECT_EQ(mid->transform().localScale(), (engine::Vec3{1600.0f / 1920, 1600.0f / 1920, 0}));
 }
 
 TEST(UISelfAdaption, AChildAtXZeroEndsTheAdaptationForItselfAndEverythingAfterIt) {
@@ -111,9 +111,9 @@ TEST(UISelfAdaption, AChildAtXZeroEndsTheAdaptationForItselfAndEverythingAfterIt
         EXPECT_EQ(centred->anchoredPosition.x, 0);
         EXPECT_EQ(laterInGroup->anchoredPosition.x, 400);
         EXPECT_EQ(afterRoot->anchoredPosition.x, -300);
-        EXPECT_EQ(afterRoot->transform().localScale, (engine::Vec3{1, 1, 1}));
+        EXPECT_EQ(afterRoot->transform().localScale(), (engine::Vec3{1, 1, 1}));
         if (mid) {
-            EXPECT_EQ(mid->transform().localScale, (engine::Vec3{1, 1, 1}));
+            EXPECT_EQ(mid->transform().localScale(), (engine::Vec3{1, 1, 1}));
         }
     }
 }
@@ -127,7 +127,7 @@ TEST(UISelfAdaption, AScreenExactly1920WideOrACanvasOf1920ChangesNothing) {
         auto* right = w.child("Right", 200, 100);
         w.run();
         EXPECT_EQ(right->anchoredPosition.x, 100);
-        EXPECT_EQ(right->transform().localScale, (engine::Vec3{1, 1, 1}));
+        EXPECT_EQ(right->transform().localScale(), (engine::Vec3{1, 1, 1}));
     }
 }
 
@@ -139,14 +139,14 @@ TEST(BGSelfAdaption, ScalesItsOwnObjectByTheRoundedRatioOrTheParentByTheExactOne
 
     engine::GameObject* own = w.rt.createObject("Background");
     own->setActive(false);
-    own->transform.localScale = {2, 3, 5};
+    own->transform.setLocalScale({2, 3, 5});
     auto* a = w.add<BGSelfAdaption>(*own, "BGSelfAdaption");
     a->CanvasRectTransform = canvasRect;
 
     engine::GameObject* viaParent = w.rt.createObject("Background2");
     viaParent->setActive(false);
     engine::GameObject* parent = w.rt.createObject("Holder");
-    parent->transform.localScale = {2, 3, 5};
+    parent->transform.setLocalScale({2, 3, 5});
     auto* parentRect = w.add<engine::RectTransform>(*parent, "RectTransform");
     auto* b = w.add<BGSelfAdaption>(*viaParent, "BGSelfAdaption");
     b->CanvasRectTransform = canvasRect;
@@ -155,9 +155,9 @@ TEST(BGSelfAdaption, ScalesItsOwnObjectByTheRoundedRatioOrTheParentByTheExactOne
     own->setActive(true);
     viaParent->setActive(true);
     w.frames(1);
-    EXPECT_EQ(own->transform.localScale, (engine::Vec3{2 * 1.333f, 3, 1}));
-    EXPECT_EQ(parent->transform.localScale, (engine::Vec3{2 * 2560.0f / 1920.0f, 3, 0}));
-    EXPECT_EQ(viaParent->transform.localScale, (engine::Vec3{1, 1, 1}));
+    EXPECT_EQ(own->transform.localScale(), (engine::Vec3{2 * 1.333f, 3, 1}));
+    EXPECT_EQ(parent->transform.localScale(), (engine::Vec3{2 * 2560.0f / 1920.0f, 3, 0}));
+    EXPECT_EQ(viaParent->transform.localScale(), (engine::Vec3{1, 1, 1}));
 }
 
 }  // namespace

@@ -102,9 +102,9 @@ struct Rig {
         EXPECT_TRUE(input->loadBindings("input/bindings.json", error)) << error;
 
         GameObject* floor = t.rt.createObject("Floor");
-        floor->layer = physics->layerNamed("Ground");
-        floor->transform.localPosition = {0, -0.5f, 0};
-        floor->addComponent<engine::BoxCollider2D>()->size = {400, 1};
+        floor->setLayer(physics->layerNamed("Ground"));
+        floor->transform.setLocalPosition({0, -0.5f, 0});
+        floor->addComponent<engine::BoxCollider2D>()->setSize({400, 1});
         makeSound();
         if (!withPlayer) return;
         playerRoot = place("player.json", {0, 0});
@@ -240,7 +240,7 @@ struct Rig {
 /// The sprite a renderer shows, by its content path ("" for none).
 inline std::string spriteOf(const GameObject* o) {
     auto* sr = o->getComponent<engine::SpriteRenderer>();
-    return sr && sr->sprite ? sr->sprite->sourcePath() : "";
+    return sr && sr->sprite() ? sr->sprite()->sourcePath() : "";
 }
 inline float alphaOf(const GameObject* o) {
     return o->getComponent<engine::SpriteRenderer>()->color.a;

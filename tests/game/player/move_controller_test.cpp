@@ -13,7 +13,7 @@ TEST(PlayerMoveController, StartsEveryLifeIdleFacingPositiveXWithEveryJump) {
     EXPECT_EQ(r.state(), "PlayerIdleState");
     EXPECT_EQ(r.log.names, (std::vector<std::string>{"PlayerIdleState"}));
     EXPECT_EQ(r.pmc->FacingDirection(), 1);
-    EXPECT_EQ(r.player->transform.localEulerAngles.y, 0);
+    EXPECT_EQ(r.player->transform.localEulerAngles().y, 0);
     EXPECT_EQ(r.jumpsLeft(), 2);
     EXPECT_TRUE(r.animator->getBool("idle"));
 }
@@ -54,15 +54,15 @@ TEST(PlayerMoveController, TurnsOnlyForAnOpposingInputAndTwoTurnsRestore) {
     for (int input : {0, 1}) {  // no input, or the way it faces already
         r.pmc->FlipIfNeed(input);
         EXPECT_EQ(r.pmc->FacingDirection(), 1);
-        EXPECT_EQ(r.player->transform.localEulerAngles.y, 0);
+        EXPECT_EQ(r.player->transform.localEulerAngles().y, 0);
     }
     r.pmc->FlipIfNeed(-1);
     EXPECT_EQ(r.pmc->FacingDirection(), -1);
-    EXPECT_EQ(r.player->transform.localEulerAngles.y, 180);
+    EXPECT_EQ(r.player->transform.localEulerAngles().y, 180);
     EXPECT_TRUE(r.ghost->transform.mirroredX());  // children turn with the player
     r.pmc->Flip();
     EXPECT_EQ(r.pmc->FacingDirection(), 1);
-    EXPECT_EQ(r.player->transform.localEulerAngles.y, 0);
+    EXPECT_EQ(r.player->transform.localEulerAngles().y, 0);
     EXPECT_FALSE(r.ghost->transform.mirroredX());
 }
 
@@ -70,9 +70,9 @@ TEST(PlayerMoveController, GroundTestSeesOnlyTheGroundLayers) {
     Rig r;
     r.settle();
     EXPECT_TRUE(r.pmc->CheckGrounded());
-    r.floor->layer = 0;  // the same floor on a layer the record does not list
+    r.floor->setLayer(0);  // the same floor on a layer the record does not list
     EXPECT_FALSE(r.pmc->CheckGrounded());
-    r.floor->layer = r.physics.layerNamed("Ground");
+    r.floor->setLayer(r.physics.layerNamed("Ground"));
     r.player->transform.setPosition({0, 1.0f, 0});  // lifted: the circle no longer reaches
     r.frames(1);
     EXPECT_FALSE(r.pmc->CheckGrounded());

@@ -115,20 +115,20 @@ struct Rig {
         player = t.rt.createObject("Player", root);
         player->setActive(false);  // filled like a scene load: every field before any hook
         player->tag = "Player";
-        player->layer = physics.layerNamed("Player");
-        player->transform.localPosition = {0, kHalfHeight, 0};
+        player->setLayer(physics.layerNamed("Player"));
+        player->transform.setLocalPosition({0, kHalfHeight, 0});
         rb =
             add<RigidBody2D>(player, "RigidBody2D", [](RigidBody2D& b) { b.fixedRotation = true; });
         collider = add<BoxCollider2D>(player, "BoxCollider2D", [](BoxCollider2D& c) {
-            c.size = {0.8f, 0.9f};
-            c.friction = 0;
+            c.setSize({0.8f, 0.9f});
+            c.setFriction(0);
         });
         animator = add<Animator>(player, "Animator", [](Animator& a) {
             a.controller = "animation/player.controller.json";
         });
         auto record = std::make_shared<PlayerData>(std::move(data));
         feet = t.rt.createObject("GroundCheck", player);
-        feet->transform.localPosition = {0, kFeetY, 0};
+        feet->transform.setLocalPosition({0, kFeetY, 0});
         pmc =
             add<PlayerMoveController>(player, "PlayerMoveController", [&](PlayerMoveController& c) {
                 c.playerData = record;
@@ -168,9 +168,9 @@ struct Rig {
     /// A static box on the ground layer.
     GameObject* box(const std::string& name, Vec2 center, Vec2 size) {
         GameObject* o = t.rt.createObject(name);
-        o->layer = physics.layerNamed("Ground");
-        o->transform.localPosition = Vec3(center);
-        add<BoxCollider2D>(o, "BoxCollider2D", [&](BoxCollider2D& c) { c.size = size; });
+        o->setLayer(physics.layerNamed("Ground"));
+        o->transform.setLocalPosition(Vec3(center));
+        add<BoxCollider2D>(o, "BoxCollider2D", [&](BoxCollider2D& c) { c.setSize(size); });
         return o;
     }
 

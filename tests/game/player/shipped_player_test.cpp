@@ -24,9 +24,9 @@ struct Shipped {
         input = &t.rt.addService(std::make_unique<InputSystem>(t.rt));
         EXPECT_TRUE(input->loadBindings("input/bindings.json", error)) << error;
         GameObject* floor = t.rt.createObject("Floor");
-        floor->layer = physics->layerNamed("Ground");
-        floor->transform.localPosition = {0, -0.5f, 0};
-        floor->addComponent<BoxCollider2D>()->size = {400, 1};
+        floor->setLayer(physics->layerNamed("Ground"));
+        floor->transform.setLocalPosition({0, -0.5f, 0});
+        floor->addComponent<BoxCollider2D>()->setSize({400, 1});
         std::shared_ptr<const Json> def;
         EXPECT_TRUE(SceneLoader::loadPrefabDefinition(t.rt, "prefabs/player.json", def, error))
             << error;
@@ -66,7 +66,7 @@ TEST(ShippedPlayer, ThePrefabHoldsEverythingALevelExpects) {
     EXPECT_EQ(s.log.count(LogLevel::Warning), 0);
     EXPECT_EQ(s.root->name, "PlayerAndFloater");
     EXPECT_EQ(s.player->tag, "Player");
-    EXPECT_EQ(s.player->layer, s.physics->layerNamed("Player"));
+    EXPECT_EQ(s.player->layer(), s.physics->layerNamed("Player"));
     for (const char* floater : {"KeyFloaterGold", "KeyFloaterSilver"}) {
         ASSERT_NE(s.root->findChild(floater), nullptr) << floater;
         EXPECT_FALSE(s.root->findChild(floater)->activeSelf()) << floater;
@@ -103,10 +103,10 @@ TEST(ShippedPlayer, EveryRatioHasALookOfItsOwnOneTileInSize) {
     for (int ratio : {16, 8, 4, 2, 1}) {
         a->setFloat("resolutionRatio", static_cast<float>(ratio));
         s.t.frames(1);
-        ASSERT_NE(sr->sprite, nullptr) << ratio;
+        ASSERT_NE(sr->sprite(), nullptr) << ratio;
         EXPECT_EQ(a->currentSpriteSet(), ratio);
-        EXPECT_FLOAT_EQ(sr->sprite->worldSize().x, 1) << ratio;
-        looks.push_back(sr->sprite);
+        EXPECT_FLOAT_EQ(sr->sprite()->worldSize().x, 1) << ratio;
+        looks.push_back(sr->sprite());
     }
     EXPECT_EQ(std::set<std::shared_ptr<Sprite>>(looks.begin(), looks.end()).size(), 5u);
     EXPECT_EQ(s.log.count(LogLevel::Warning), 0);

@@ -256,7 +256,7 @@ namespace {
 // A floor that ends at x = 1, the player running right off its edge.
 struct Edge {
     explicit Edge(PlayerData d = testData()) : r(d) {
-        r.floor->transform.localPosition = {-29, -0.5f, 0};
+        r.floor->transform.setLocalPosition({-29, -0.5f, 0});
         r.box("Below", {0, -40.5f}, {200, 1});
         r.settle();
         r.move(1);
@@ -307,7 +307,7 @@ TEST(PlayerCoyoteTime, AJumpInsideTheWindowIsTheGroundJumpAndOneOutsideHasForfei
 TEST(PlayerCoyoteTime, AFlagLeftFromALandingInsideTheWindowTakesAJumpInTheNextFall) {
     // A step down of a quarter tile: the walk-off lands well inside the window.
     Rig r;
-    r.floor->transform.localPosition = {-29, -0.5f, 0};
+    r.floor->transform.setLocalPosition({-29, -0.5f, 0});
     r.box("Step", {31, -0.75f}, {60, 1});
     r.settle();
     r.move(1);

@@ -51,6 +51,13 @@ class Renderable : public Component {
     virtual void draw(Renderer& renderer, const CameraView& view) = 0;
     /// Where it can show now (everything visibleIn accepts lies in it).
     virtual CullBox cullBox() const = 0;
+    /// True only if drawing it into the view writes every pixel of that screen area with an
+    /// opaque colour, whatever was there before (so the camera's clear of it can be skipped).
+    virtual bool coversOpaquely(const CameraView& view, const PixelRect& area) const {
+        (void)view;
+        (void)area;
+        return false;
+    }
 
     /// Sets who hears of its box changes (null: nobody) and the place it keeps it at.
     void watchBounds(BoundsListener* listener, int slot) {

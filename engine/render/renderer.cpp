@@ -275,6 +275,7 @@ void Renderer::drawFrame() {
     if (!firstCovers) Blitter::fill(target(), cameraClip_, modulationOf({0, 0, 0, 1}));
 
     for (auto& [camera, i] : cameras_) drawCamera(*camera);
+    flushPendingClear();
     cameraClip_ = {0, 0, options_.width, options_.height};
 
     // Drawers added or removed by a drawer take effect after the walk.
@@ -294,16 +295,19 @@ void Renderer::drawFrame() {
     ++framesDrawn_;
 }
 
+void Renderer::flushPendingClear() {
+    if (!pendingClear_.pending) return;
+    pendingClear_.pending = false;
+    Blitter::fill(target(), pendingClear_.area, pendingClear_.color);
+    if (pendingClear_.lit)
+        lighting_.apply(pixels_, options_.width, pendingClear_.view, lights_, sceneLights_);
+}
+
 void Renderer::drawCamera(Camera& camera) {
     const CameraView view = camera.view(outputSize());
     if (!view.valid()) return;
     ++stats_.cameras;
     cameraClip_ = view.viewport.intersect({0, 0, options_.width, options_.height});
-    if (camera.clearBackground) {
-        Color bg = camera.backgroundColor;
-        bg.a = 1;  // the background is always opaque
-        Blitter::fill(target(), cameraClip_, modulationOf(bg));
-    }
     drawList_.clear();
     cull_.query(view.worldMin(), view.worldMax(), [&](int slot) {
         Renderable* r = renderables_[std::size_t(slot)];
@@ -317,6 +321,24 @@ void Renderer::drawCamera(Camera& camera) {
         if (a.z != b.z) return a.z > b.z;  // farther first
         return a.index < b.index;
     });
+    // A clear waiting from an earlier camera, and this camera's own, are skipped where the
+    // first picture (a backdrop) hides all of them.
+    const bool lit = !lights_.empty() || !sceneLights_.empty();
+    auto hidden = [&](const PixelRect& area) {
+        return !drawList_.empty() && cameraClip_.intersect(area) == area &&
+               drawList_.front().item->coversOpaquely(view, area);
+    };
+    if (pendingClear_.pending && hidden(pendingClear_.area)) pendingClear_.pending = false;
+    flushPendingClear();
+    if (camera.clearBackground && !hidden(cameraClip_)) {
+        Color bg = camera.backgroundColor;
+        bg.a = 1;  // the background is always opaque
+        pendingClear_ = {true, cameraClip_, modulationOf(bg), lit, view};
+        // Only a camera that draws nothing, and lights nothing beyond what it clears, leaves
+        // its clear (and the lighting of it) to the next camera; the others make it now.
+        if (drawList_.empty() && (!lit || view.viewport == cameraClip_)) return;
+        flushPendingClear();
+    }
     for (const Drawn& d : drawList_) {
         d.item->draw(*this, view);
         ++stats_.renderables;

@@ -202,6 +202,17 @@ class Renderer : public Service {
     bool integerScaling_ = false;
 
     PixelRect cameraClip_;  // the viewport of the camera drawing now (else the screen)
+    // A camera's clear (and its lighting of it) not made yet: a camera with nothing to draw
+    // leaves them to the next camera, whose first picture may hide them all (a backdrop drawn
+    // by a camera above a clearing one).
+    struct PendingClear {
+        bool pending = false;
+        PixelRect area;
+        Modulation color;
+        bool lit = false;
+        CameraView view;
+    } pendingClear_;
+    void flushPendingClear();
     PixelRect currentClip_{-1, -1, -1, -1};
     std::vector<Overlay> overlays_;
     std::vector<Overlay> addedOverlays_;  // added while the overlays draw

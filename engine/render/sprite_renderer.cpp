@@ -111,6 +111,20 @@ bool SpriteRenderer::visibleIn(const CameraView& view) const {
     return worldBounds(lo, hi) && view.overlaps(lo, hi);
 }
 
+bool SpriteRenderer::coversOpaquely(const CameraView& view, const PixelRect& area) const {
+    // Untinted, unturned and opaque in every texel: the rasteriser then copies each texel
+    // as it is. A pixel of margin on every side keeps the rounding of the edges out of it.
+    if (color.r < 1 || color.g < 1 || color.b < 1 || color.a < 1) return false;
+    Placement p;
+    if (!place(*this, p) || std::fabs(p.rotation) > 1e-4f) return false;
+    const Vec2 topLeft = view.worldToScreen({p.left, p.top});
+    const float w = p.width * view.pixelsPerUnit, h = p.height * view.pixelsPerUnit;
+    if (!(topLeft.x <= area.x - 1 && topLeft.y <= area.y - 1 &&
+          topLeft.x + w >= area.x + area.w + 1 && topLeft.y + h >= area.y + area.h + 1))
+        return false;
+    return sprite_->texture() && sprite_->texture()->opaqueIn(sprite_->rect());
+}
+
 void SpriteRenderer::draw(Renderer& renderer, const CameraView& view) {
     Placement p;
     if (!place(*this, p)) return;

@@ -37,6 +37,7 @@ class SpriteRenderer : public Renderable {
     bool visibleIn(const CameraView& view) const override;
     void draw(Renderer& renderer, const CameraView& view) override;
     CullBox cullBox() const override;
+    bool coversOpaquely(const CameraView& view, const PixelRect& area) const override;
     /// The sprite's world corners' bounding box (lower-left, upper-right); false without a sprite.
     bool worldBounds(Vec2& lo, Vec2& hi) const;
     /// Describes its data fields to the component registry.

@@ -76,6 +76,6 @@ void LevelCollection::OnResolutionRatioChanged(const ResolutionRatioChangedEvent
     } else {
         indicator->setActive(false);
         animator->setEnabled(false);
-        spriteRenderer->sprite = nullptr;
+        spriteRenderer->setSprite(nullptr);
     }
 }

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -55,6 +57,15 @@ void appendValue(std::string& out, const engine::trace::Value& v) {
             break;
         }
     }
+}
+
+// The moment the first frame has reached the window (its present returned), on the clock a
+// start-up benchmark reads before it starts the game: steady_clock is CLOCK_MONOTONIC on Linux.
+void printFirstFrameTime() {
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::printf("first frame shown at %.6f s (monotonic clock)\n", now);
+    std::fflush(stdout);
 }
 
 // Loads a scene now. Its errors become the one message the caller prints (each line once)
@@ -310,6 +321,7 @@ bool Game::runOneFrame() {
                       (now - r.last) / static_cast<double>(SDL_GetPerformanceFrequency()));
     r.last = now;
     rt.runFrame(dt);
+    if (frame == 0 && o.firstFrameTime) printFirstFrameTime();
     if (o.traceFrames) {
         if (engine::GameObject* p = rt.findWithTag("Player")) {
             engine::Vec3 pos = p->transform.position();

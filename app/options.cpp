@@ -233,6 +233,10 @@ constexpr OptionSpec kOptions[] = {
      "a real one is present), cpu (straight into the window's\n"
      "pixels) or gpu (through an SDL renderer); default auto",
      readPresent},
+    {"--first-frame-time", "",
+     "print the monotonic clock's time (CLOCK_MONOTONIC, seconds)\n"
+     "once the first frame is shown, for timing the start",
+     setFlag<&Options::firstFrameTime>},
     {"--check", "",
      "load every scene of the build list and report level errors\n"
      "(exit status 1 when a problem is found)",

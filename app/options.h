@@ -31,6 +31,7 @@ struct Options {
     bool touch = false;               // --touch: report a mobile device (on-screen controls)
     bool fullscreen = false;          // --fullscreen
     std::string present = "auto";     // --present: auto, cpu or gpu
+    bool firstFrameTime = false;      // --first-frame-time: print when the first frame is shown
     bool check = false;               // --check: load every scene of the build list and report
     std::string checkSolution;  // --check-solution LEVEL: prove the level's replays need their
                                 // ratio changes

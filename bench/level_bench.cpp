@@ -227,6 +227,7 @@ void frameBenchmark(benchmark::State& state, const std::string& level, bool draw
     if (auto* r = rig->renderer()) {
         state.counters["drawn"] = r->stats().renderables;
         state.counters["chunks"] = r->stats().chunksDrawn;
+        state.counters["tested"] = r->stats().tested;
     }
 }
 

@@ -77,7 +77,7 @@ struct Scene {
             GameObject* o = rt->createObject("Sprite");
             o->transform.setLocalPosition({c.x + ux(gen), c.y + uy(gen), 0});
             auto* sr = o->addComponent<SpriteRenderer>();
-            sr->sprite = sprite;
+            sr->setSprite(sprite);
             sr->sortingOrder = 1;
             sr->color = {1, 1, 1, i % 3 == 0 ? 0.6f : 1.0f};
         }

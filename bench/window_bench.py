@@ -7,19 +7,26 @@ the operating system's own accounting of each finished process:
 
   cpu ms/frame   CPU time (user + system) of a 600-frame run, less that of a 1-frame run, per
                  frame: what drawing and showing a frame costs once the game has started;
-  first frame    wall time from starting the executable until it exits after its first drawn
-                 frame (start-up, first scene, first picture in the window, and exit);
+  first shown    wall time from starting the executable until its first frame is in the window:
+                 the game prints the monotonic clock once that frame's present has returned
+                 (--first-frame-time), less the bench's own monotonic time just before exec;
+  to exit        the same 1-frame run's wall time until the process has exited (start-up, first
+                 scene, first picture and shutdown), so nothing of the start is hidden;
   peak MiB       the largest resident memory of the 600-frame run.
 
 The configurations run in turn (A B C A B C ...) so a drift of the machine's speed touches all
 alike; each figure is the median of the repetitions, and every one is printed beside it.
 Without a display it starts its own X server (Xvfb) at 1920x1080, 24 bits.
 
-    bench/window_bench.py [--binary build/resolute] [--levels Level3,Level10] [--reps 5]
-                          [--modes auto,cpu,gpu] [--frames 600]
+Several builds (--binary A,B: e.g. before and after a change) run paired the same way, each
+configuration named by its build and way of presenting.
+
+    bench/window_bench.py [--binary build/resolute[,other/resolute]] [--levels Level3,Level10]
+                          [--reps 5] [--modes auto,cpu,gpu] [--frames 600]
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -30,13 +37,24 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
+SHOWN = re.compile(rb"first frame shown at ([0-9.]+) s")
+
+
 def run(cmd, env):
-    """Runs a command to its end; returns (wall s, cpu s, peak KiB, exit status)."""
-    start = time.monotonic()
-    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.monotonic() - start
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+    """Runs a command to its end; returns (wall s, cpu s, peak KiB, exit status, shown s).
+
+    `shown` is the time from exec until the game said its first frame was in the window (None
+    when it did not say so). time.monotonic() is CLOCK_MONOTONIC, the game's clock too."""
+    with tempfile.TemporaryFile() as out:
+        start = time.monotonic()
+        proc = subprocess.Popen(cmd, env=env, stdout=out, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.monotonic() - start
+        out.seek(0)
+        said = SHOWN.search(out.read())
+    shown = float(said.group(1)) - start if said else None
+    return (wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss,
+            os.waitstatus_to_exitcode(status), shown)
 
 
 def start_display():
@@ -72,41 +90,54 @@ def main():
     ap.add_argument("--reps", type=int, default=5)
     ap.add_argument("--frames", type=int, default=600)
     args = ap.parse_args()
-    if not os.access(args.binary, os.X_OK):
-        sys.exit(f"window_bench: {args.binary} is not an executable (build first)")
+    binaries = [b for b in args.binary.split(",") if b]
+    for binary in binaries:
+        if not os.access(binary, os.X_OK):
+            sys.exit(f"window_bench: {binary} is not an executable (build first)")
 
     env, server = start_display()
     save = tempfile.mkdtemp(prefix="window-bench-")
     levels = [l for l in args.levels.split(",") if l]
     modes = [m for m in args.modes.split(",") if m]
-    figures = {}  # (mode, level or "game", figure) -> [values]
+    # (name, binary, mode), in the order they take turns.
+    configs = [((f"{b} " if len(binaries) > 1 else "") + m, b, m) for b in binaries for m in modes]
+    figures = {}  # (configuration, level or "game", figure) -> [values]
 
     def add(key, value):
         figures.setdefault(key, []).append(value)
+
+    def first_frame(cmd, what):
+        """The 1-frame run: (wall s to exit, cpu s, time shown s); ends the bench on a fault."""
+        wall, cpu, _, status, shown = run(cmd + ["--frames", "1", "--first-frame-time"], env)
+        if status != 0 or shown is None:
+            sys.exit(f"window_bench: {what} exited with {status}"
+                     + ("" if shown is not None else ", no first-frame time"))
+        return wall, cpu, shown
 
     try:
         for rep in range(args.reps + 1):  # the first round warms the caches and is not counted
             for level in levels:
                 replay = os.path.join(ROOT, "content", "replays", level.lower() + ".replay")
-                base = [args.binary, "--scene", level, "--save-dir", save]
-                if os.path.exists(replay):
-                    base += ["--replay", replay]
-                for mode in modes:
-                    cmd = base + ["--present", mode]
-                    w1, c1, _, s1 = run(cmd + ["--frames", "1"], env)
-                    wn, cn, peak, sn = run(cmd + ["--frames", str(args.frames)], env)
-                    if s1 != 0 or sn != 0:
-                        sys.exit(f"window_bench: {' '.join(cmd)} exited with {s1}/{sn}")
+                for name, binary, mode in configs:
+                    cmd = [binary, "--scene", level, "--save-dir", save, "--present", mode]
+                    if os.path.exists(replay):
+                        cmd += ["--replay", replay]
+                    w1, c1, shown = first_frame(cmd, " ".join(cmd))
+                    _, cn, peak, sn, _ = run(cmd + ["--frames", str(args.frames)], env)
+                    if sn != 0:
+                        sys.exit(f"window_bench: {' '.join(cmd)} exited with {sn}")
                     if rep == 0:
                         continue
-                    add((mode, level, "cpu"), (cn - c1) * 1000 / (args.frames - 1))
-                    add((mode, level, "first"), w1 * 1000)
-                    add((mode, level, "peak"), peak / 1024)
-            for mode in modes:  # the game as a player starts it: the logo first
-                w1, _, peak, s1 = run([args.binary, "--save-dir", save, "--present", mode,
-                                       "--frames", "1"], env)
+                    add((name, level, "cpu"), (cn - c1) * 1000 / (args.frames - 1))
+                    add((name, level, "shown"), shown * 1000)
+                    add((name, level, "exit"), w1 * 1000)
+                    add((name, level, "peak"), peak / 1024)
+            for name, binary, mode in configs:  # the game as a player starts it: the logo first
+                w1, _, shown = first_frame([binary, "--save-dir", save, "--present", mode],
+                                           f"the game start ({name})")
                 if rep:
-                    add((mode, "game", "first"), w1 * 1000)
+                    add((name, "game", "shown"), shown * 1000)
+                    add((name, "game", "exit"), w1 * 1000)
     finally:
         if server:
             server.terminate()
@@ -119,22 +150,27 @@ def main():
         return fmt % statistics.median(values)
 
     print(f"\n== In a window at 1920x1080 (whole processes, median of {args.reps} paired runs) ==\n")
-    header = ["present", "level", "cpu ms/frame", "first frame ms", "peak MiB"]
+    header = ["build, present" if len(binaries) > 1 else "present", "level", "cpu ms/frame",
+              "first shown ms", "to exit ms", "peak MiB"]
     rows = []
-    for mode in modes:
+    for name, _, _ in configs:
         for level in levels:
-            rows.append([mode, level, cell((mode, level, "cpu"), "%.2f"),
-                         cell((mode, level, "first"), "%.0f"), cell((mode, level, "peak"), "%.0f")])
-        rows.append([mode, "game start", "-", cell((mode, "game", "first"), "%.0f"), "-"])
+            rows.append([name, level, cell((name, level, "cpu"), "%.2f"),
+                         cell((name, level, "shown"), "%.0f"), cell((name, level, "exit"), "%.0f"),
+                         cell((name, level, "peak"), "%.0f")])
+        rows.append([name, "game start", "-", cell((name, "game", "shown"), "%.0f"),
+                     cell((name, "game", "exit"), "%.0f"), "-"])
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
     print("| " + " | ".join(h.rjust(w) for h, w in zip(header, widths)) + " |")
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in rows:
         print("| " + " | ".join(c.rjust(w) for c, w in zip(r, widths)) + " |")
-    print("\nevery run (cpu ms/frame):")
-    for (mode, level, what), values in sorted(figures.items()):
-        if what == "cpu":
-            print(f"  {mode:5} {level:8} " + " ".join("%.2f" % v for v in values))
+    for what, title, fmt in (("cpu", "cpu ms/frame", "%.2f"), ("shown", "first shown ms", "%.0f"),
+                             ("exit", "to exit ms", "%.0f")):
+        print(f"\nevery run ({title}):")
+        for (name, level, kind), values in sorted(figures.items()):
+            if kind == what:
+                print(f"  {name:5} {level:8} " + " ".join(fmt % v for v in values))
 
 
 if __name__ == "__main__":

@@ -68,14 +68,14 @@ std::shared_ptr<engine::Sprite> RatioElement::spriteFor(TableRef table, int rati
 
 void RatioElement::SetOwnSprite(TableRef table, int ratio) {
     if (ratio == 0 || !spriteRenderer) return;
-    spriteRenderer->sprite = spriteFor(table, ratio);
+    spriteRenderer->setSprite(spriteFor(table, ratio));
 }
 
 void RatioElement::StartFade(TableRef table, int cur, int prev) {
     if (cur == prev) return;
     stopAllTasks();
     auto* ghost = transitionShower->getComponent<engine::SpriteRenderer>();
-    ghost->sprite = spriteFor(table, prev);
+    ghost->setSprite(spriteFor(table, prev));
     startTask(TransitionAnim(transitionShower, &gameObject()));
 }
 

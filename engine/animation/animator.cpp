@@ -376,7 +376,7 @@ void Animator::applyFrame() {
     if (!renderer) return;
     // A controller built in code without its sprites resolved leaves the sprite alone.
     const std::shared_ptr<Sprite>& sprite = currentSet().sprites[currentFrame()];
-    if (sprite && renderer->sprite != sprite) renderer->sprite = sprite;
+    if (sprite && renderer->sprite() != sprite) renderer->setSprite(sprite);
     // As it is: the renderer treats <= 0 as invisible and >= 1 as opaque.
     if (ctrl_->alphaParameter >= 0) renderer->color.a = values_[ctrl_->alphaParameter].f;
 }

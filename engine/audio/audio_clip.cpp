@@ -229,21 +229,42 @@ const char* vorbisErrorText(int code) {
     }
 }
 
-std::uint32_t oggCrc(const unsigned char* data, std::size_t size) {
-    // Ogg's CRC-32: polynomial 0x04C11DB7, no reflection, zero start, no final xor.
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
+// Ogg's CRC-32: polynomial 0x04C11DB7, no reflection, zero start, no final xor. Eight bytes a
+// step through eight tables (table k: a byte followed by k zero bytes), since every page of
+// every clip is checked while a level loads, megabytes of music among them.
+using OggCrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+const OggCrcTables& oggCrcTables() {
+    static const OggCrcTables tables = [] {
+        OggCrcTables t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t r = i << 24;
-            for (int bit = 0; bit < 8; ++bit) {
+            for (int bit = 0; bit < 8; ++bit)
                 r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
-            }
-            t[i] = r;
+            t[0][i] = r;
         }
+        for (std::size_t k = 1; k < t.size(); ++k)
+            for (std::uint32_t i = 0; i < 256; ++i)
+                t[k][i] = (t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 24];
         return t;
     }();
-    std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < size; ++i) crc = (crc << 8) ^ table[((crc >> 24) ^ data[i]) & 0xff];
+    return tables;
+}
+
+std::uint32_t readBe32(const unsigned char* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// Carries the checksum `crc` of the bytes so far on over `size` more bytes.
+std::uint32_t oggCrc(std::uint32_t crc, const unsigned char* data, std::size_t size) {
+    const OggCrcTables& t = oggCrcTables();
+    for (; size >= 8; data += 8, size -= 8) {
+        const std::uint32_t a = crc ^ readBe32(data);
+        const std::uint32_t b = readBe32(data + 4);
+        crc = t[7][a >> 24] ^ t[6][(a >> 16) & 0xff] ^ t[5][(a >> 8) & 0xff] ^ t[4][a & 0xff] ^
+              t[3][b >> 24] ^ t[2][(b >> 16) & 0xff] ^ t[1][(b >> 8) & 0xff] ^ t[0][b & 0xff];
+    }
+    for (; size > 0; ++data, --size) crc = (crc << 8) ^ t[0][((crc >> 24) ^ *data) & 0xff];
     return crc;
 }
 
@@ -254,17 +275,17 @@ bool oggPagesAreSound(const unsigned char* data, std::size_t size, std::string& 
     constexpr std::size_t kPageHeaderBytes = 27;
     constexpr std::size_t kCrcOffset = 22;
     constexpr unsigned char kEndOfStreamFlag = 0x04;
-    std::vector<unsigned char> page;
+    constexpr unsigned char kZeroCrc[4] = {};
     bool ended = false;
     std::size_t at = 0;
+    const auto where = [&at] { return " at byte " + std::to_string(at); };
     while (at < size) {
-        const std::string where = " at byte " + std::to_string(at);
         if (size - at < kPageHeaderBytes) {
-            why = "is truncated (the Ogg page" + where + " is incomplete)";
+            why = "is truncated (the Ogg page" + where() + " is incomplete)";
             return false;
         }
         if (std::memcmp(data + at, "OggS", 4) != 0 || data[at + 4] != 0) {
-            why = "has damaged Ogg data" + where + " (no page starts there)";
+            why = "has damaged Ogg data" + where() + " (no page starts there)";
             return false;
         }
         const std::size_t segments = data[at + 26];
@@ -273,14 +294,16 @@ bool oggPagesAreSound(const unsigned char* data, std::size_t size, std::string& 
             for (std::size_t i = 0; i < segments; ++i) pageBytes += data[at + kPageHeaderBytes + i];
         }
         if (pageBytes > size - at) {
-            why = "is truncated (the Ogg page" + where + " is incomplete)";
+            why = "is truncated (the Ogg page" + where() + " is incomplete)";
             return false;
         }
-        page.assign(data + at, data + at + pageBytes);
-        const std::uint32_t stored = readLe32(page.data() + kCrcOffset);
-        std::memset(page.data() + kCrcOffset, 0, 4);
-        if (oggCrc(page.data(), page.size()) != stored) {
-            why = "has a damaged Ogg page" + where + " (checksum mismatch)";
+        // The checksum covers the page with its own field read as zero.
+        const unsigned char* page = data + at;
+        std::uint32_t crc = oggCrc(0, page, kCrcOffset);
+        crc = oggCrc(crc, kZeroCrc, sizeof kZeroCrc);
+        crc = oggCrc(crc, page + kCrcOffset + 4, pageBytes - kCrcOffset - 4);
+        if (crc != readLe32(page + kCrcOffset)) {
+            why = "has a damaged Ogg page" + where() + " (checksum mismatch)";
             return false;
         }
         ended = (data[at + 5] & kEndOfStreamFlag) != 0;
@@ -386,6 +409,18 @@ std::shared_ptr<const AudioClip> AudioClip::fromStereoSamples(std::vector<float>
 
 AudioClipLoad AudioClip::loadMemory(const void* data, std::size_t size, const std::string& name) {
     const auto* bytes = static_cast<const unsigned char*>(data);
+    return load(bytes, size, name,
+                [bytes, size] { return std::vector<unsigned char>(bytes, bytes + size); });
+}
+
+AudioClipLoad AudioClip::loadBytes(std::vector<unsigned char> bytes, const std::string& name) {
+    const unsigned char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    return load(data, size, name, [&bytes] { return std::move(bytes); });
+}
+
+AudioClipLoad AudioClip::load(const unsigned char* bytes, std::size_t size, const std::string& name,
+                              const std::function<std::vector<unsigned char>()>& keep) {
     if (!bytes || size == 0) return failure(name, "file is empty");
     std::vector<float> samples;
     std::string why;
@@ -397,10 +432,8 @@ AudioClipLoad AudioClip::loadMemory(const void* data, std::size_t size, const st
         // Every page is checked either way; a long stereo track is then kept compressed.
         if (!oggPagesAreSound(bytes, size, why)) return failure(name, why);
         if (const std::int64_t frames = streamableOggLength(bytes, size)) {
-            std::vector<unsigned char> encoded(bytes, bytes + size);
             return AudioClipLoad{
-                std::shared_ptr<const AudioClip>(new AudioClip(std::move(encoded), frames, name)),
-                {}};
+                std::shared_ptr<const AudioClip>(new AudioClip(keep(), frames, name)), {}};
         }
         ok = decodeOgg(bytes, size, samples, why);
     } else {
@@ -426,12 +459,13 @@ AudioClipLoad AudioClip::loadFile(const std::string& path) {
 
     std::ifstream in(path, std::ios::binary);
     if (!in) return failure(path, std::string("cannot open file (") + std::strerror(errno) + ")");
-    std::vector<char> bytes;
+    std::vector<unsigned char> bytes;
     resizeLarge(bytes, static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+    if (size > 0 &&
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
         return failure(path, "cannot read file");
     }
-    return loadMemory(bytes.data(), bytes.size(), path);
+    return loadBytes(std::move(bytes), path);
 }
 
 }  // namespace engine

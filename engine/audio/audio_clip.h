@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ class AudioClip {
     static AudioClipLoad loadFile(const std::string& path);
     /// Loads a WAV or Ogg Vorbis file image; `name` stands for the file in the clip and errors.
     static AudioClipLoad loadMemory(const void* data, std::size_t size, const std::string& name);
+    /// The same for a file image the clip may take over: a streamed clip keeps these very bytes
+    /// instead of a copy (a level's music is megabytes).
+    static AudioClipLoad loadBytes(std::vector<unsigned char> bytes, const std::string& name);
     /// Wraps samples that are already interleaved stereo at kMixRate (generated sounds, tools);
     /// a trailing odd sample is dropped and non-finite samples become silence.
     static std::shared_ptr<const AudioClip> fromStereoSamples(std::vector<float> interleaved,
@@ -59,6 +63,9 @@ class AudioClip {
     std::size_t encodedSize() const { return encoded_.size(); }
 
   private:
+    // Both loaders: `keep` gives the bytes a streamed clip holds.
+    static AudioClipLoad load(const unsigned char* bytes, std::size_t size, const std::string& name,
+                              const std::function<std::vector<unsigned char>()>& keep);
     AudioClip(std::vector<float> interleaved, std::string name);
     AudioClip(std::vector<unsigned char> encoded, std::int64_t lengthSamples, std::string name);
 

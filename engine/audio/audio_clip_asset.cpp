@@ -25,7 +25,8 @@ bool hasClipExtension(const std::filesystem::path& file) {
 }
 
 // Reads the whole file; false with a reason (no file name) when it cannot.
-bool readWholeFile(const std::filesystem::path& file, std::vector<char>& bytes, std::string& why) {
+bool readWholeFile(const std::filesystem::path& file, std::vector<unsigned char>& bytes,
+                   std::string& why) {
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     if (ec || !std::filesystem::exists(status)) {
@@ -51,7 +52,8 @@ bool readWholeFile(const std::filesystem::path& file, std::vector<char>& bytes, 
         return false;
     }
     bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+    if (size > 0 &&
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
         why = "cannot read file";
         return false;
     }
@@ -67,14 +69,14 @@ std::shared_ptr<AudioClip> AssetLoader<AudioClip>::load(Runtime&, const std::fil
         error = name + ": not an audio clip (expected a .wav or .ogg file)";
         return nullptr;
     }
-    std::vector<char> bytes;
+    std::vector<unsigned char> bytes;
     std::string why;
     if (!readWholeFile(file, bytes, why)) {
         error = name + ": " + why;
         return nullptr;
     }
     // Decoded under its content path, so messages and written-back fields use that name.
-    AudioClipLoad loaded = AudioClip::loadMemory(bytes.data(), bytes.size(), name);
+    AudioClipLoad loaded = AudioClip::loadBytes(std::move(bytes), name);
     if (!loaded) {
         error = loaded.error;
         return nullptr;

@@ -41,9 +41,10 @@ AudioDevice::AudioDevice(bool headless) : scratch_(kDeviceBufferSamples * kMixCh
     // always sees exactly float stereo at kMixRate.
     deviceId_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (deviceId_ == 0) {
+        // The subsystem stays until the device goes, at shutdown: quitting it joins the sound
+        // system's device-watching thread, which (ALSA without a sound card) sleeps in steps of
+        // 100 ms, and here that wait would sit between the player and the first frame.
         fallbackReason_ = std::string("no audio device: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        audioSubsystem_ = false;
         return;
     }
     clock_ = Clock::Device;

@@ -28,7 +28,8 @@ class AudioDevice {
     /// Opens the default output device (float stereo at kMixRate) and starts it, unless
     /// `headless`; runs on the game clock if headless or if no device can be opened.
     explicit AudioDevice(bool headless);
-    /// Closes the device (stopping its callback) before the mixer goes.
+    /// Closes the device (stopping its callback) before the mixer goes, and quits the audio
+    /// subsystem, which stays started from the constructor on even when no device opened.
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;

@@ -7,6 +7,7 @@
 
 #include "engine/core/large_buffer.h"
 #include "engine/core/log.h"
+#include "engine/core/move_log.h"
 #include "engine/core/runtime.h"
 #include "engine/render/camera.h"
 #include "engine/render/follow_camera.h"
@@ -48,6 +49,7 @@ std::unique_ptr<Renderer> Renderer::create(Runtime& runtime, const Options& opti
 }
 
 bool Renderer::init(std::string& error) {
+    moves_ = &runtime_.openMoveLog();
     cameraClip_ = {0, 0, options_.width, options_.height};
     if (!options_.window) {
         pixels_ = ownPixels();
@@ -217,6 +219,7 @@ void Renderer::onDraw() {
 void Renderer::gatherDrawn() {
     cameras_.clear();
     renderables_.clear();
+    sceneIndex_.clear();
     lights_.clear();
     sceneLights_.clear();
     bloomVolume_ = nullptr;
@@ -226,7 +229,8 @@ void Renderer::gatherDrawn() {
             if (!c->enabled()) continue;
             Component* comp = c.get();
             if (auto* r = dynamic_cast<Renderable*>(comp)) {
-                renderables_.push_back({r, index++});
+                renderables_.push_back(r);
+                sceneIndex_.push_back(index++);
             } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
                 cameras_.push_back({cam, index++});
             } else if (auto* l = dynamic_cast<Light2D*>(comp)) {
@@ -239,6 +243,7 @@ void Renderer::gatherDrawn() {
         }
         return true;
     });
+    cull_.rebuild(renderables_);
 }
 
 void Renderer::drawFrame() {
@@ -251,8 +256,12 @@ void Renderer::drawFrame() {
     // for what a camera sees (drawCamera).
     if (gatheredVersion_ != runtime_.graphVersion()) {
         gatheredVersion_ = runtime_.graphVersion();
-        gatherDrawn();
+        gatherDrawn();  // reads every box afresh
+    } else {
+        cull_.refreshObjects(moves_->moved());
     }
+    moves_->clear();
+    cull_.refreshChanged();
     std::sort(cameras_.begin(), cameras_.end(), [](const auto& a, const auto& b) {
         if (a.first->depth != b.first->depth) return a.first->depth < b.first->depth;
         return a.second < b.second;
@@ -266,6 +275,7 @@ void Renderer::drawFrame() {
     if (!firstCovers) Blitter::fill(target(), cameraClip_, modulationOf({0, 0, 0, 1}));
 
     for (auto& [camera, i] : cameras_) drawCamera(*camera);
+    flushPendingClear();
     cameraClip_ = {0, 0, options_.width, options_.height};
 
     // Drawers added or removed by a drawer take effect after the walk.
@@ -285,26 +295,50 @@ void Renderer::drawFrame() {
     ++framesDrawn_;
 }
 
+void Renderer::flushPendingClear() {
+    if (!pendingClear_.pending) return;
+    pendingClear_.pending = false;
+    Blitter::fill(target(), pendingClear_.area, pendingClear_.color);
+    if (pendingClear_.lit)
+        lighting_.apply(pixels_, options_.width, pendingClear_.view, lights_, sceneLights_);
+}
+
 void Renderer::drawCamera(Camera& camera) {
     const CameraView view = camera.view(outputSize());
     if (!view.valid()) return;
     ++stats_.cameras;
     cameraClip_ = view.viewport.intersect({0, 0, options_.width, options_.height});
-    if (camera.clearBackground) {
-        Color bg = camera.backgroundColor;
-        bg.a = 1;  // the background is always opaque
-        Blitter::fill(target(), cameraClip_, modulationOf(bg));
-    }
     drawList_.clear();
-    for (const Gathered& g : renderables_)
-        if (camera.drawsLayer(g.item->gameObject().layer()) && g.item->visibleIn(view))
+    cull_.query(view.worldMin(), view.worldMax(), [&](int slot) {
+        Renderable* r = renderables_[std::size_t(slot)];
+        ++stats_.tested;
+        if (camera.drawsLayer(r->gameObject().layer()) && r->visibleIn(view))
             drawList_.push_back(
-                {g.item, g.item->drawOrder(), g.item->transform().position().z, g.index});
+                {r, r->drawOrder(), r->transform().position().z, sceneIndex_[std::size_t(slot)]});
+    });
     std::sort(drawList_.begin(), drawList_.end(), [](const Drawn& a, const Drawn& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;  // farther first
         return a.index < b.index;
     });
+    // A clear waiting from an earlier camera, and this camera's own, are skipped where the
+    // first picture (a backdrop) hides all of them.
+    const bool lit = !lights_.empty() || !sceneLights_.empty();
+    auto hidden = [&](const PixelRect& area) {
+        return !drawList_.empty() && cameraClip_.intersect(area) == area &&
+               drawList_.front().item->coversOpaquely(view, area);
+    };
+    if (pendingClear_.pending && hidden(pendingClear_.area)) pendingClear_.pending = false;
+    flushPendingClear();
+    if (camera.clearBackground && !hidden(cameraClip_)) {
+        Color bg = camera.backgroundColor;
+        bg.a = 1;  // the background is always opaque
+        pendingClear_ = {true, cameraClip_, modulationOf(bg), lit, view};
+        // Only a camera that draws nothing, and lights nothing beyond what it clears, leaves
+        // its clear (and the lighting of it) to the next camera; the others make it now.
+        if (drawList_.empty() && (!lit || view.viewport == cameraClip_)) return;
+        flushPendingClear();
+    }
     for (const Drawn& d : drawList_) {
         d.item->draw(*this, view);
         ++stats_.renderables;

@@ -11,7 +11,8 @@
 //   2. every enabled camera, by ascending depth (then scene order), clears its viewport to its
 //      background colour and draws the sprites and tilemaps of its culling layers that meet its
 //      view, by sorting order, then z (farther first), then scene order; the lights then tint
-//      what that camera drew (see light.h);
+//      what that camera drew (see light.h). The renderer keeps the sprites and tilemaps in a
+//      cull grid (cull_grid.h), so a camera looks only at those near its view;
 //   3. the overlay drawers (the interface), by ascending order;
 //   4. bloom, when a bloom volume is active (see bloom.h);
 //   5. in window mode, the frame goes to the window.
@@ -30,6 +31,7 @@
 #include "engine/core/service.h"
 #include "engine/render/blit.h"
 #include "engine/render/bloom.h"
+#include "engine/render/cull_grid.h"
 #include "engine/render/light.h"
 #include "engine/render/texture.h"
 #include "engine/render/types.h"
@@ -41,6 +43,7 @@ namespace engine {
 
 class Camera;
 class FollowCamera;
+class MoveLog;
 class Renderable;
 class Runtime;
 class Sprite;
@@ -58,6 +61,7 @@ struct DrawOptions {
 struct RenderStats {
     int cameras = 0;      // cameras that drew
     int renderables = 0;  // sprites and tilemaps drawn (once per camera that drew them)
+    int tested = 0;       // sprites and tilemaps tested against a camera's view (the cull's pick)
     int drawCalls = 0;    // texture draws
     int chunksDrawn = 0;  // tilemap chunks drawn
     int chunksBuilt = 0;  // tilemap chunks (re)built this frame
@@ -169,10 +173,6 @@ class Renderer : public Service {
     PixelRect effectiveClip(const std::optional<PixelRect>& clip) const;
     BlitTarget target() { return {pixels_, options_.width, options_.height, options_.width}; }
 
-    struct Gathered {  // what a camera may draw, in scene order
-        Renderable* item;
-        int index;
-    };
     struct Drawn {  // what a camera draws this frame, with what it is sorted by
         Renderable* item;
         int order;
@@ -202,6 +202,17 @@ class Renderer : public Service {
     bool integerScaling_ = false;
 
     PixelRect cameraClip_;  // the viewport of the camera drawing now (else the screen)
+    // A camera's clear (and its lighting of it) not made yet: a camera with nothing to draw
+    // leaves them to the next camera, whose first picture may hide them all (a backdrop drawn
+    // by a camera above a clearing one).
+    struct PendingClear {
+        bool pending = false;
+        PixelRect area;
+        Modulation color;
+        bool lit = false;
+        CameraView view;
+    } pendingClear_;
+    void flushPendingClear();
     PixelRect currentClip_{-1, -1, -1, -1};
     std::vector<Overlay> overlays_;
     std::vector<Overlay> addedOverlays_;  // added while the overlays draw
@@ -213,7 +224,10 @@ class Renderer : public Service {
 
     // Gathered every frame; kept to reuse their storage.
     std::vector<std::pair<Camera*, int>> cameras_;
-    std::vector<Gathered> renderables_;
+    std::vector<Renderable*> renderables_;  // what a camera may draw, in scene order
+    std::vector<int> sceneIndex_;           // each one's place in the scene walk
+    CullGrid cull_;                         // the renderables by their world boxes
+    MoveLog* moves_ = nullptr;              // what moved since the grid was last told
     std::vector<Drawn> drawList_;
     std::vector<Light2D*> lights_;
     std::vector<SceneLight*> sceneLights_;

@@ -11,16 +11,39 @@ namespace detail {
 void linkSpriteRenderer() {}  // see renderer.cpp
 }  // namespace detail
 
-static Registration<SpriteRenderer> spriteRendererReg(
-    "SpriteRenderer", "Draws a sprite at the object's transform", [](auto& t) {
-        t.field("sprite", &SpriteRenderer::sprite,
-                "content path: a .png, a sprite file, or \"sheet.json#name\"");
-        t.field("color", &SpriteRenderer::color,
-                "colour and alpha; alpha at or below 0 draws nothing, at or above 1 is opaque");
-        t.field("sortingOrder", &SpriteRenderer::sortingOrder, "higher orders draw on top");
-        t.field("flipX", &SpriteRenderer::flipX, "mirror the picture left to right");
-        t.field("flipY", &SpriteRenderer::flipY, "mirror the picture top to bottom");
-    });
+void SpriteRenderer::describeFields(TypeBuilder<SpriteRenderer>& t) {
+    // The loader writes the fields before the object joins the scene, so before any cull grid
+    // tracks it: no setter needs to run.
+    t.field("sprite", &SpriteRenderer::sprite_,
+            "content path: a .png, a sprite file, or \"sheet.json#name\"");
+    t.field("color", &SpriteRenderer::color,
+            "colour and alpha; alpha at or below 0 draws nothing, at or above 1 is opaque");
+    t.field("sortingOrder", &SpriteRenderer::sortingOrder, "higher orders draw on top");
+    t.field("flipX", &SpriteRenderer::flipX_, "mirror the picture left to right");
+    t.field("flipY", &SpriteRenderer::flipY_, "mirror the picture top to bottom");
+}
+
+static Registration<SpriteRenderer> spriteRendererReg("SpriteRenderer",
+                                                      "Draws a sprite at the object's transform",
+                                                      SpriteRenderer::describeFields);
+
+void SpriteRenderer::setSprite(std::shared_ptr<Sprite> sprite) {
+    if (sprite == sprite_) return;
+    sprite_ = std::move(sprite);
+    boundsChanged();
+}
+
+void SpriteRenderer::setFlipX(bool on) {
+    if (on == flipX_) return;
+    flipX_ = on;
+    boundsChanged();
+}
+
+void SpriteRenderer::setFlipY(bool on) {
+    if (on == flipY_) return;
+    flipY_ = on;
+    boundsChanged();
+}
 
 namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
@@ -36,7 +59,7 @@ struct Placement {
 };
 
 bool place(const SpriteRenderer& r, Placement& p) {
-    const Sprite* s = r.sprite.get();
+    const Sprite* s = r.sprite().get();
     if (!s || !s->texture() || s->rect().empty()) return false;
     const Transform& t = r.transform();
     const Vec2 scale = t.lossyScale();
@@ -44,8 +67,8 @@ bool place(const SpriteRenderer& r, Placement& p) {
     p.position = t.position().xy();
     p.width = size.x * std::fabs(scale.x);
     p.height = size.y * std::fabs(scale.y);
-    p.mirrorX = (scale.x < 0) != r.flipX;
-    p.mirrorY = (scale.y < 0) != r.flipY;
+    p.mirrorX = (scale.x < 0) != r.flipX();
+    p.mirrorY = (scale.y < 0) != r.flipY();
     p.pivotX = p.mirrorX ? 1 - s->pivot().x : s->pivot().x;
     p.pivotY = p.mirrorY ? 1 - s->pivot().y : s->pivot().y;
     p.left = p.position.x - p.pivotX * p.width;
@@ -76,10 +99,30 @@ bool SpriteRenderer::worldBounds(Vec2& lo, Vec2& hi) const {
     return true;
 }
 
+CullBox SpriteRenderer::cullBox() const {
+    CullBox b;
+    if (worldBounds(b.lo, b.hi)) b.kind = CullBox::Kind::Box;
+    return b;
+}
+
 bool SpriteRenderer::visibleIn(const CameraView& view) const {
     if (!modulationOf(color).visible) return false;
     Vec2 lo, hi;
     return worldBounds(lo, hi) && view.overlaps(lo, hi);
+}
+
+bool SpriteRenderer::coversOpaquely(const CameraView& view, const PixelRect& area) const {
+    // Untinted, unturned and opaque in every texel: the rasteriser then copies each texel
+    // as it is. A pixel of margin on every side keeps the rounding of the edges out of it.
+    if (color.r < 1 || color.g < 1 || color.b < 1 || color.a < 1) return false;
+    Placement p;
+    if (!place(*this, p) || std::fabs(p.rotation) > 1e-4f) return false;
+    const Vec2 topLeft = view.worldToScreen({p.left, p.top});
+    const float w = p.width * view.pixelsPerUnit, h = p.height * view.pixelsPerUnit;
+    if (!(topLeft.x <= area.x - 1 && topLeft.y <= area.y - 1 &&
+          topLeft.x + w >= area.x + area.w + 1 && topLeft.y + h >= area.y + area.h + 1))
+        return false;
+    return sprite_->texture() && sprite_->texture()->opaqueIn(sprite_->rect());
 }
 
 void SpriteRenderer::draw(Renderer& renderer, const CameraView& view) {
@@ -96,7 +139,7 @@ void SpriteRenderer::draw(Renderer& renderer, const CameraView& view) {
         o.angleDegrees = -p.rotation;  // screen y points down
         o.rotationCenter = {p.pivotX * dest.w, (1 - p.pivotY) * dest.h};
     }
-    renderer.drawTexture(*sprite->texture(), sprite->rect(), dest, o);
+    renderer.drawTexture(*sprite_->texture(), sprite_->rect(), dest, o);
 }
 
 }  // namespace engine

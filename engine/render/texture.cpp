@@ -38,6 +38,22 @@ void Texture::setPixel(int x, int y, Argb value) {
     ++version_;
 }
 
+bool Texture::opaqueIn(const PixelRect& region) const {
+    const PixelRect r = region.intersect({0, 0, width_, height_});
+    if (r == opaqueAsked_ && opaqueVersion_ == version_) return opaqueAnswer_;
+    bool opaque = !r.empty();
+    for (int y = r.y; opaque && y < r.y + r.h; ++y) {
+        const Argb* row = pixels_.data() + std::size_t(y) * width_ + r.x;
+        Argb all = 0xFF000000u;
+        for (int x = 0; x < r.w; ++x) all &= row[x];
+        opaque = (all & 0xFF000000u) == 0xFF000000u;
+    }
+    opaqueAsked_ = r;
+    opaqueVersion_ = version_;
+    opaqueAnswer_ = opaque;
+    return opaque;
+}
+
 std::shared_ptr<Texture> Texture::loadPng(const std::filesystem::path& file, std::string& error) {
     std::string bytes;
     if (auto failed = files::readLimited(file, files::kImageLimit, bytes)) {

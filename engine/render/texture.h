@@ -47,6 +47,9 @@ class Texture {
     void markChanged() { ++version_; }
     /// Counts changes of the pixels.
     std::uint64_t version() const { return version_; }
+    /// True when every pixel of the region (clamped to the texture) is opaque; the answer for
+    /// the last region asked is kept until the pixels change.
+    bool opaqueIn(const PixelRect& region) const;
     /// The content path it was loaded from ("" for run-time textures).
     const std::string& sourcePath() const { return sourcePath_; }
     /// Records the content path (done by the loader).
@@ -57,6 +60,10 @@ class Texture {
     std::vector<Argb> pixels_;
     std::uint64_t version_ = 0;
     std::string sourcePath_;
+    // The last opaqueIn() answer and what it was for (a backdrop asks the same every frame).
+    mutable PixelRect opaqueAsked_{-1, -1, -1, -1};
+    mutable std::uint64_t opaqueVersion_ = 0;
+    mutable bool opaqueAnswer_ = false;
 };
 
 /// Textures from PNG files of the content folder ("sprites/pix.png").

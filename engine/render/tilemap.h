@@ -82,6 +82,8 @@ class Tilemap : public Renderable, public TileSolidSource {
     int drawOrder() const override { return sortingOrder; }
     bool visibleIn(const CameraView& view) const override;
     void draw(Renderer& renderer, const CameraView& view) override;
+    /// Anywhere: a map is large and culls its own chunks, and its box changes with its cells.
+    CullBox cullBox() const override { return {CullBox::Kind::Everywhere, {}, {}}; }
     void onCreated() override;
 
   private:

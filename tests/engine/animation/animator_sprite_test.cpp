@@ -50,16 +50,16 @@ class AnimatorSpriteTest : public ::testing::Test {
 };
 
 TEST_F(AnimatorSpriteTest, TheRendererShowsTheFrameOfTheChosenSet) {
-    EXPECT_EQ(renderer->sprite, sprite("idle16_0"));  // shown as soon as the controller is set
-    t.frames(18);                                     // 0.3 s at 4 fps: frame 1
-    EXPECT_EQ(renderer->sprite, sprite("idle16_1"));
+    EXPECT_EQ(renderer->sprite(), sprite("idle16_0"));  // shown as soon as the controller is set
+    t.frames(18);                                       // 0.3 s at 4 fps: frame 1
+    EXPECT_EQ(renderer->sprite(), sprite("idle16_1"));
     animator->setInteger("resolutionRatio", 8);
     t.frames(1);
-    EXPECT_EQ(renderer->sprite, sprite("idle8_1"));  // the other look, the same frame
+    EXPECT_EQ(renderer->sprite(), sprite("idle8_1"));  // the other look, the same frame
     t.frames(15);
-    EXPECT_EQ(renderer->sprite, sprite("idle8_2"));
+    EXPECT_EQ(renderer->sprite(), sprite("idle8_2"));
     EXPECT_TRUE(animator->play("Still"));  // at once, without waiting for the frame
-    EXPECT_EQ(renderer->sprite, sprite("idle16_0"));
+    EXPECT_EQ(renderer->sprite(), sprite("idle16_0"));
 }
 
 TEST_F(AnimatorSpriteTest, TheAlphaParameterIsWrittenAsItIs) {
@@ -85,13 +85,13 @@ TEST_F(AnimatorSpriteTest, AnAlphaSetByATimedTaskShowsInTheSameFrame) {
 TEST_F(AnimatorSpriteTest, EnablingAgainShowsTheCurrentFrameAtOnce) {
     t.frames(18);
     animator->setEnabled(false);
-    renderer->sprite = nullptr;  // what a hidden collectible does
+    renderer->setSprite(nullptr);  // what a hidden collectible does
     animator->setFloat("alpha", 0.3f);
     t.frames(30);
-    EXPECT_EQ(renderer->sprite, nullptr);  // frozen: nothing written
+    EXPECT_EQ(renderer->sprite(), nullptr);  // frozen: nothing written
     EXPECT_EQ(renderer->color.a, 1);
     animator->setEnabled(true);
-    EXPECT_EQ(renderer->sprite, sprite("idle16_1"));  // where it stopped, before any frame
+    EXPECT_EQ(renderer->sprite(), sprite("idle16_1"));  // where it stopped, before any frame
     EXPECT_EQ(renderer->color.a, 0.3f);
 }
 

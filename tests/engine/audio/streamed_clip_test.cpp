@@ -3,8 +3,11 @@
 // loops, stops and one-shots; a moved source carries its decoder along.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +70,36 @@ TEST(StreamedClip, LongStereoOggAtTheMixRateIsStreamedWithItsExactLength) {
     ASSERT_TRUE(shortClip) << shortClip.error;
     EXPECT_FALSE(shortClip.clip->streamed());
     EXPECT_NE(shortClip.clip->data(), nullptr);
+}
+
+TEST(StreamedClip, EveryLoaderStreamsTheSameBytesAndATakenImageIsKeptNotCopied) {
+    ASSERT_TRUE(sweep());
+    std::ifstream in(kSweep, std::ios::binary);
+    const std::vector<unsigned char> file{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(file.size(), sweep()->encodedSize());
+
+    const AudioClipLoad copied = AudioClip::loadMemory(file.data(), file.size(), "sweep.ogg");
+    std::vector<unsigned char> image = file;
+    const unsigned char* imageBytes = image.data();
+    const AudioClipLoad taken = AudioClip::loadBytes(std::move(image), "sweep.ogg");
+    for (const AudioClipLoad* load : {&copied, &taken}) {
+        ASSERT_TRUE(*load) << load->error;
+        EXPECT_TRUE(load->clip->streamed());
+        EXPECT_EQ(load->clip->lengthSamples(), sweep()->lengthSamples());
+        ASSERT_EQ(load->clip->encodedSize(), file.size());
+        EXPECT_TRUE(std::equal(file.begin(), file.end(), load->clip->encodedData()));
+    }
+    EXPECT_NE(copied.clip->encodedData(), file.data()) << "loadMemory leaves the caller's bytes";
+    EXPECT_EQ(taken.clip->encodedData(), imageBytes) << "loadBytes keeps the image it was given";
+
+    // A damaged image is refused the same way whichever loader reads it.
+    std::vector<unsigned char> damaged = file;
+    damaged[damaged.size() / 2] ^= 0xFF;
+    const AudioClipLoad badCopy = AudioClip::loadMemory(damaged.data(), damaged.size(), "bad.ogg");
+    const AudioClipLoad badTaken = AudioClip::loadBytes(damaged, "bad.ogg");
+    EXPECT_FALSE(badCopy);
+    EXPECT_EQ(badTaken.error, badCopy.error);
+    EXPECT_NE(badCopy.error.find("checksum mismatch"), std::string::npos) << badCopy.error;
 }
 
 TEST(StreamedClip, PlaysLikeTheWholeDecodeThroughSeeksRestartsAndLoops) {

@@ -117,10 +117,10 @@ TEST_F(AssetTest, SceneFilesSetSpriteAndTextureFieldsFromPaths) {
             {"type": "Light2D", "lightType": "Point"}]}]})");
     ASSERT_TRUE(rt.scenes().loadNow("Test"));
     auto* sr = rt.find("Hero")->getComponent<SpriteRenderer>();
-    ASSERT_TRUE(sr && sr->sprite);
-    EXPECT_EQ(sr->sprite->rect(), (PixelRect{2, 0, 2, 1}));
+    ASSERT_TRUE(sr && sr->sprite());
+    EXPECT_EQ(sr->sprite()->rect(), (PixelRect{2, 0, 2, 1}));
     EXPECT_EQ(sr->sortingOrder, 4);
-    EXPECT_TRUE(sr->flipX);
+    EXPECT_TRUE(sr->flipX());
     auto* map = rt.find("Ground")->getComponent<Tilemap>();
     ASSERT_TRUE(map && map->tileset);
     EXPECT_TRUE(map->hasTile(0, 0));

@@ -71,6 +71,58 @@ TEST_F(CameraTest, ShrinkingViewportToNothingStopsTheCamera) {
     }
 }
 
+// A camera that only clears, under one that draws a backdrop: the clear may be left out only
+// where the backdrop hides every pixel. Each case first shows a backdrop that hides it all
+// (blue), then changes it; what the clear (red) should show through must be red again, not
+// left over from the frame before.
+TEST_F(CameraTest, AClearIsLeftOutOnlyUnderABackdropThatHidesAllOfIt) {
+    struct Case {
+        const char* name;
+        void (*change)(SpriteRenderer&);
+        int x, y;
+        Argb expected;
+    };
+    const Case cases[] = {
+        {"still opaque and over all", [](SpriteRenderer&) {}, 0, 0, kBlue},
+        {"a clear texel",
+         [](SpriteRenderer& s) {
+             s.sprite()->texture()->setPixel(10, 5, 0);  // under pixel (64, 32)
+         },
+         64, 32, kRed},
+        {"moved off a corner",
+         [](SpriteRenderer& s) {
+             s.transform().setLocalPosition({1.5f, 0, 0});
+         },
+         0, 32, kRed},
+        {"faded",
+         [](SpriteRenderer& s) {
+             s.color = {1, 1, 1, 0.5f};
+         },
+         64, 32, packArgb(127, 0, 128)},
+        {"turned",
+         [](SpriteRenderer& s) {
+             s.transform().setLocalEulerAngles({0, 0, 30});
+         },
+         0, 0, kRed},
+    };
+    Camera* below = addCamera({0, 0}, 2, {1, 0, 0, 1});
+    below->depth = -1;
+    below->cullingMask = 0;
+    Camera* above = addCamera();
+    above->clearBackground = false;
+    for (const Case& c : cases) {
+        // 20x10 texels at 2 a unit: 10x5 units, 160x80 pixels over the 128x64 view.
+        SpriteRenderer* backdrop =
+            addSprite(Sprite::fromTexture(solid(20, 10, kBlue), {0, 0, 20, 10}, 2));
+        frame();
+        ASSERT_EQ(px(0, 0), kBlue) << c.name;
+        c.change(*backdrop);
+        frame();
+        EXPECT_EQ(px(c.x, c.y), c.expected) << c.name;
+        rt.destroyNow(&backdrop->gameObject());
+    }
+}
+
 TEST_F(CameraTest, CullingMaskChoosesLayers) {
     Camera* c = addCamera();
     SpriteRenderer* s = addSprite(unitSprite(kWhite));
@@ -214,7 +266,7 @@ TEST(RendererCreation, WindowAndHeadlessDrawTheSamePixels) {
         GameObject* s = t.rt.createObject("S");
         s->transform.setLocalEulerAngles({0, 180, 0});
         auto* sr = s->addComponent<SpriteRenderer>();
-        sr->sprite = Sprite::fromTexture(texture(2, 1, {kRed, kGreen}), {0, 0, 2, 1}, 1);
+        sr->setSprite(Sprite::fromTexture(texture(2, 1, {kRed, kGreen}), {0, 0, 2, 1}, 1));
         sr->color = {1, 1, 1, 0.7f};
         t.frames(1);
         if (window) {

@@ -63,7 +63,7 @@ struct RenderTest : ::testing::Test {
         GameObject* o = rt.createObject("Sprite", parent);
         o->transform.setLocalPosition(position);
         auto* r = o->addComponent<SpriteRenderer>();
-        r->sprite = std::move(sprite);
+        r->setSprite(std::move(sprite));
         return r;
     }
     void frame() { rt.runFrame(1.0 / 60); }

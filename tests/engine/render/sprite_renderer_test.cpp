@@ -101,8 +101,8 @@ TEST_F(SpriteTest, PlacementFollowsTransformAndPivot) {
         SpriteRenderer* s = addSprite(quad(c.pivot), c.position);
         s->transform().setLocalScale(c.scale);
         s->transform().setLocalEulerAngles(c.rotation);
-        s->flipX = c.flipX;
-        s->flipY = c.flipY;
+        s->setFlipX(c.flipX);
+        s->setFlipY(c.flipY);
         frame();
         const PixelRect b = c.box;
         EXPECT_EQ(px(b.x, b.y), c.topLeft);
@@ -191,7 +191,7 @@ TEST_F(SpriteTest, InactiveDisabledOrEmptyRenderersDrawNothing) {
     frame();
     EXPECT_EQ(px(60, 28), kBlack);
     s->gameObject().setActive(true);
-    s->sprite = nullptr;
+    s->setSprite(nullptr);
     frame();
     EXPECT_EQ(px(60, 28), kBlack);
     EXPECT_EQ(renderer->stats().drawCalls, 0);

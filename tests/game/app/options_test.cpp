@@ -36,6 +36,7 @@ TEST(Options, NothingGivenKeepsTheDefaults) {
     EXPECT_EQ(o.width, 1920);
     EXPECT_EQ(o.height, 1080);
     EXPECT_EQ(o.present, "auto");
+    EXPECT_FALSE(o.firstFrameTime);
 }
 
 TEST(Options, EveryOptionSetsItsField) {
@@ -68,6 +69,7 @@ TEST(Options, EveryOptionSetsItsField) {
                             "--fullscreen",
                             "--present",
                             "gpu",
+                            "--first-frame-time",
                             "--check",
                             "--check-solution",
                             "Level2",
@@ -99,6 +101,7 @@ TEST(Options, EveryOptionSetsItsField) {
     EXPECT_TRUE(o.touch);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.present, "gpu");
+    EXPECT_TRUE(o.firstFrameTime);
     EXPECT_TRUE(o.check);
     EXPECT_EQ(o.checkSolution, "Level2");
     EXPECT_TRUE(o.demo);
@@ -176,6 +179,7 @@ TEST(Options, TheHelpNamesEveryOption) {
                                "--touch",
                                "--fullscreen",
                                "--present auto|cpu|gpu",
+                               "--first-frame-time",
                                "--check ",
                                "--check-solution LEVEL",
                                "--demo ",

@@ -240,7 +240,7 @@ struct Rig {
 /// The sprite a renderer shows, by its content path ("" for none).
 inline std::string spriteOf(const GameObject* o) {
     auto* sr = o->getComponent<engine::SpriteRenderer>();
-    return sr && sr->sprite ? sr->sprite->sourcePath() : "";
+    return sr && sr->sprite() ? sr->sprite()->sourcePath() : "";
 }
 inline float alphaOf(const GameObject* o) {
     return o->getComponent<engine::SpriteRenderer>()->color.a;

@@ -47,7 +47,7 @@ TEST_P(BrokenElement, ReportsOnceAndStaysInert) {
     GameObject* element = rig.place(c.prefab, {3, 0.5f}, {}, "Broken", c.edit);
     ASSERT_NE(element, nullptr);
     auto* sr = element->getComponent<engine::SpriteRenderer>();
-    const auto levelLook = sr ? sr->sprite : nullptr;
+    const auto levelLook = sr ? sr->sprite() : nullptr;
     rig.start(16);
     if (c.withPlayer) rig.putPlayer(3);
     for (int r : {8, 16, 4, 16}) {
@@ -62,7 +62,7 @@ TEST_P(BrokenElement, ReportsOnceAndStaysInert) {
     for (const char* ev : {"hit", "key", "unlock", "circuit", "warp", "collect", "sound"})
         EXPECT_TRUE(rig.trace.of(ev).empty()) << ev;
     if (sr && !element->getComponent<engine::Animator>()) {
-        EXPECT_EQ(sr->sprite, levelLook) << "the look stays the level data's";
+        EXPECT_EQ(sr->sprite(), levelLook) << "the look stays the level data's";
     }
 }
 

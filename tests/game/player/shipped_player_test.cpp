@@ -103,10 +103,10 @@ TEST(ShippedPlayer, EveryRatioHasALookOfItsOwnOneTileInSize) {
     for (int ratio : {16, 8, 4, 2, 1}) {
         a->setFloat("resolutionRatio", static_cast<float>(ratio));
         s.t.frames(1);
-        ASSERT_NE(sr->sprite, nullptr) << ratio;
+        ASSERT_NE(sr->sprite(), nullptr) << ratio;
         EXPECT_EQ(a->currentSpriteSet(), ratio);
-        EXPECT_FLOAT_EQ(sr->sprite->worldSize().x, 1) << ratio;
-        looks.push_back(sr->sprite);
+        EXPECT_FLOAT_EQ(sr->sprite()->worldSize().x, 1) << ratio;
+        looks.push_back(sr->sprite());
     }
     EXPECT_EQ(std::set<std::shared_ptr<Sprite>>(looks.begin(), looks.end()).size(), 5u);
     EXPECT_EQ(s.log.count(LogLevel::Warning), 0);

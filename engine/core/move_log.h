@@ -26,7 +26,8 @@ class MoveLog {
     MoveLog(const MoveLog&) = delete;
     MoveLog& operator=(const MoveLog&) = delete;
 
-    /// The objects whose world placement may have changed since the last clear(), each once.
+    /// The objects whose world placement (or layer) may have changed since the last clear(),
+    /// each once.
     std::span<GameObject* const> moved() const { return moved_; }
     /// Empties the list (its capacity stays: no allocation per frame).
     void clear();

@@ -96,7 +96,7 @@ class Collider2D : public Component {
 
     PhysicsWorld* world_ = nullptr;     // set while registered with a world
     std::uint64_t serial_ = 0;          // the world's stable order of colliders
-    std::size_t slot_ = 0;              // its place in the world's list while registered
+    std::uint64_t registration_ = 0;    // when it joined the world's list (which it orders)
     std::uint32_t generation_ = 0;      // bumped each time its contacts are cut
     RigidBody2D* rigidBody_ = nullptr;  // the body it moves with, if any
     b2Body* body_ = nullptr;            // the Box2D body its fixtures are on

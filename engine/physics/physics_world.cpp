@@ -24,6 +24,8 @@ constexpr float kMinEdge = 1.5f * b2_linearSlop;
 constexpr float kMinArea = 1e-5f;
 // A ray cast reaches at most this far (an "infinite" distance is clamped to it).
 constexpr float kMaxRayDistance = 1e6f;
+// New Box2D shapes are paired ahead of the step when a removal comes after more than these.
+constexpr int kPairNewShapesAbove = 256;
 
 b2BodyType toBox2D(BodyType t) {
     switch (t) {
@@ -362,7 +364,7 @@ void PhysicsWorld::addCollider(Collider2D& c) {
     if (c.world_ == this) return;
     c.world_ = this;
     if (c.serial_ == 0) c.serial_ = ++nextSerial_;
-    c.slot_ = colliders_.size();
+    c.registration_ = ++registrations_;
     colliders_.push_back(&c);
     if (c.shapeFollowsOtherData()) followers_.push_back(&c);
     c.needsAttach_ = true;
@@ -371,6 +373,14 @@ void PhysicsWorld::addCollider(Collider2D& c) {
 }
 
 void PhysicsWorld::destroyFixtures(Collider2D& c) {
+    // Box2D searches its whole list of new shapes for each one it removes: after a large map
+    // was built, removing many of them (hidden ratio maps switched off) would cost the square
+    // of the map. Pairing the new shapes first, as the coming step would, empties that list;
+    // it only creates Box2D contacts (begin notifications come from the step's collide).
+    if (newProxies_ > kPairNewShapesAbove && !c.fixtures_.empty()) {
+        const_cast<b2ContactManager&>(world_->GetContactManager()).FindNewContacts();
+        newProxies_ = 0;
+    }
     if (c.body_)
         for (b2Fixture* f : c.fixtures_) c.body_->DestroyFixture(f);
     c.fixtures_.clear();
@@ -410,6 +420,7 @@ void PhysicsWorld::attach(Collider2D& c) {
     c.builtDigest_ = c.shapeDigest();
     Sink sink(c, *c.body_, c.placement_, {std::fabs(pose.scale.x), std::fabs(pose.scale.y)});
     c.buildShapes(sink);
+    for (const b2Fixture* f : c.fixtures_) newProxies_ += f->GetShape()->GetChildCount();
     if (sink.skipped > 0)
         log::warning(describeCollider(c) +
                      ": part of its shape is too small or not a valid polygon and was left out");
@@ -438,8 +449,7 @@ void PhysicsWorld::removeCollider(Collider2D& c, bool dying) {
         c.needsAttach_ = false;
         --pendingAttach_;
     }
-    colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(c.slot_));
-    for (std::size_t i = c.slot_; i < colliders_.size(); ++i) colliders_[i]->slot_ = i;
+    colliders_.erase(std::lower_bound(colliders_.begin(), colliders_.end(), &c, registeredBefore));
     if (c.changeNoted_) {
         c.changeNoted_ = false;
         std::erase(changed_, &c);
@@ -459,6 +469,10 @@ void PhysicsWorld::forgetCollider(Collider2D& c) {
 }
 
 // ---- the step ------------------------------------------------------------------------------
+
+bool PhysicsWorld::registeredBefore(const Collider2D* a, const Collider2D* b) {
+    return a->registration_ < b->registration_;
+}
 
 void PhysicsWorld::syncBeforeStep() {
     // Which body a collider rides on, and whether a registration is still active, change only
@@ -509,8 +523,7 @@ void PhysicsWorld::syncBeforeStep() {
     for (Collider2D* c : changed_) queue(*c);
     for (Collider2D* c : followers_)
         if (c->shapeDigest() != c->builtDigest_) queue(*c);
-    std::sort(toSync_.begin(), toSync_.end(),
-              [](const Collider2D* a, const Collider2D* b) { return a->slot_ < b->slot_; });
+    std::sort(toSync_.begin(), toSync_.end(), registeredBefore);
     for (Collider2D* c : toSync_) {
         c->syncQueued_ = false;
         syncCollider(*c, graphChanged);
@@ -588,6 +601,7 @@ void PhysicsWorld::onPhysicsStep(float step) {
     drainEvents();
     syncBeforeStep();
     world_->Step(step, kVelocityIterations, kPositionIterations);
+    newProxies_ = 0;
     writeBack();
     collectEvents();
     drainEvents();

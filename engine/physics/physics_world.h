@@ -145,6 +145,8 @@ class PhysicsWorld : public Service {
     void attachPending();
     void syncBeforeStep();
     void syncCollider(Collider2D& c, bool graphChanged);
+    // The order of colliders_: appended on registration, never reordered.
+    static bool registeredBefore(const Collider2D* a, const Collider2D* b);
     void colliderChanged(Collider2D& c);
     void queryCircle(Vec2 center, float radius, std::uint32_t layerMask);
     void writeBack();
@@ -170,12 +172,14 @@ class PhysicsWorld : public Service {
     std::unique_ptr<Callbacks> callbacks_;  // outlives the world, which points at it
     std::unique_ptr<b2World> world_;
     std::vector<RigidBody2D*> bodies_;
-    std::vector<Collider2D*> colliders_;  // each at its slot_
+    std::vector<Collider2D*> colliders_;  // in registration order
+    std::uint64_t registrations_ = 0;
     std::vector<Collider2D*> toSync_;     // reused: the colliders a step looks at
     std::vector<Collider2D*> changed_;    // fields set since the last step
     std::vector<Collider2D*> followers_;  // shapes that follow other data (a tilemap's cells)
     std::uint64_t nextSerial_ = 0;
     int pendingAttach_ = 0;
+    int newProxies_ = 0;  // Box2D shapes made since Box2D last paired new shapes
     // The touching collider pairs, sorted by key (so notifications come in a fixed order); a
     // flat vector whose capacity stays, so new contacts cost no allocation once it is warm.
     std::vector<std::pair<PairKey, ContactPair>> pairs_;

@@ -94,6 +94,8 @@ TEST(MoveLog, WritesListTheObjectAndItsSubtreeOnce) {
          [](Tree& w) { w.c->setParent(nullptr, false); },
          {"C"}},
         {"a move under the parent it has", [](Tree& w) { w.c->setParent(w.b); }, {}},
+        {"a new layer lists the object alone", [](Tree& w) { w.b->setLayer(3); }, {"B"}},
+        {"the layer it has", [](Tree& w) { w.b->setLayer(0); }, {}},
         {"a new object, even placed under a moving one",
          [](Tree& w) { w.t.rt.createObject("E", w.c); },
          {}},

@@ -343,8 +343,7 @@ void Renderer::drawCamera(Camera& camera) {
         d.item->draw(*this, view);
         ++stats_.renderables;
     }
-    if (!lights_.empty() || !sceneLights_.empty())
-        lighting_.apply(pixels_, options_.width, view, lights_, sceneLights_);
+    if (lit) lighting_.apply(pixels_, options_.width, view, lights_, sceneLights_);
 }
 
 // ---- drawing -----------------------------------------------------------------------------------

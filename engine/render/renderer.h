@@ -222,7 +222,7 @@ class Renderer : public Service {
     RenderStats stats_;
     std::int64_t framesDrawn_ = 0;
 
-    // Gathered every frame; kept to reuse their storage.
+    // Gathered when the object graph changes; kept to reuse their storage.
     std::vector<std::pair<Camera*, int>> cameras_;
     std::vector<Renderable*> renderables_;  // what a camera may draw, in scene order
     std::vector<int> sceneIndex_;           // each one's place in the scene walk

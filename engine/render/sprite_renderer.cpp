@@ -58,6 +58,12 @@ struct Placement {
     float rotation;  // degrees counter-clockwise
 };
 
+// Where an unturned placement lands on the screen of a view.
+ScreenRect screenRect(const Placement& p, const CameraView& view) {
+    const Vec2 topLeft = view.worldToScreen({p.left, p.top});
+    return {topLeft.x, topLeft.y, p.width * view.pixelsPerUnit, p.height * view.pixelsPerUnit};
+}
+
 bool place(const SpriteRenderer& r, Placement& p) {
     const Sprite* s = r.sprite().get();
     if (!s || !s->texture() || s->rect().empty()) return false;
@@ -117,20 +123,15 @@ bool SpriteRenderer::coversOpaquely(const CameraView& view, const PixelRect& are
     if (color.r < 1 || color.g < 1 || color.b < 1 || color.a < 1) return false;
     Placement p;
     if (!place(*this, p) || std::fabs(p.rotation) > 1e-4f) return false;
-    const Vec2 topLeft = view.worldToScreen({p.left, p.top});
-    const float w = p.width * view.pixelsPerUnit, h = p.height * view.pixelsPerUnit;
-    if (!(topLeft.x <= area.x - 1 && topLeft.y <= area.y - 1 &&
-          topLeft.x + w >= area.x + area.w + 1 && topLeft.y + h >= area.y + area.h + 1))
-        return false;
-    return sprite_->texture() && sprite_->texture()->opaqueIn(sprite_->rect());
+    const ScreenRect r = screenRect(p, view);
+    return r.x <= area.x - 1 && r.y <= area.y - 1 && r.x + r.w >= area.x + area.w + 1 &&
+           r.y + r.h >= area.y + area.h + 1 && sprite_->texture()->opaqueIn(sprite_->rect());
 }
 
 void SpriteRenderer::draw(Renderer& renderer, const CameraView& view) {
     Placement p;
     if (!place(*this, p)) return;
-    const Vec2 topLeft = view.worldToScreen({p.left, p.top});
-    const ScreenRect dest{topLeft.x, topLeft.y, p.width * view.pixelsPerUnit,
-                          p.height * view.pixelsPerUnit};
+    const ScreenRect dest = screenRect(p, view);
     DrawOptions o;
     o.tint = color;
     o.flipX = p.mirrorX;

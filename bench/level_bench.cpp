@@ -39,6 +39,7 @@
 #include "bench/scaled_level.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/renderer.h"
 #include "engine/render/tilemap.h"
@@ -229,6 +230,8 @@ void frameBenchmark(benchmark::State& state, const std::string& level, bool draw
         state.counters["chunks"] = r->stats().chunksDrawn;
         state.counters["tested"] = r->stats().tested;
     }
+    if (const auto* physics = rig->runtime().service<engine::PhysicsWorld>())
+        state.counters["bodies"] = physics->bodyCount();
 }
 
 // ---- ratio changes and cross-fades ---------------------------------------------------------

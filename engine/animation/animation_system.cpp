@@ -12,32 +12,48 @@ AnimationSystem& AnimationSystem::install(Runtime& runtime) {
     return runtime.addService(std::make_unique<AnimationSystem>(runtime));
 }
 
+void AnimationSystem::noteRunning() {
+    // Every change of an enabled flag, an active flag, a parent or a destruction changes the
+    // graph version, so the flags hold until it moves.
+    runningVersion_ = runtime_.graphVersion();
+    for (Slot& s : animators_) s.running = s.animator && s.animator->isActiveAndEnabled();
+}
+
 void AnimationSystem::onLateFrame() {
     const float dt = runtime_.time().deltaTime();
+    if (runningVersion_ != runtime_.graphVersion()) noteRunning();
     walking_ = true;
     // By index: an animation event may create animators (appended, updated this frame too)
-    // or destroy them (their slots become null).
+    // or destroy them (their slots become null). Once an event has changed the graph, the
+    // rest of the walk asks each animator again.
     for (std::size_t i = 0; i < animators_.size(); ++i) {
-        Animator* a = animators_[i];
-        if (a && a->isActiveAndEnabled()) a->update(dt);
+        const Slot s = animators_[i];
+        if (!s.animator) continue;
+        const bool running = runningVersion_ == runtime_.graphVersion()
+                                 ? s.running
+                                 : s.animator->isActiveAndEnabled();
+        if (running) s.animator->update(dt);
     }
     walking_ = false;
     if (holes_) {
-        std::erase(animators_, nullptr);
+        std::erase_if(animators_, [](const Slot& s) { return !s.animator; });
         holes_ = false;
     }
 }
 
 void AnimationSystem::add(Animator* animator) {
-    if (std::find(animators_.begin(), animators_.end(), animator) == animators_.end())
-        animators_.push_back(animator);
+    for (const Slot& s : animators_)
+        if (s.animator == animator) return;
+    animators_.push_back({animator, false});
+    runningVersion_ = 0;  // its flag is not known yet
 }
 
 void AnimationSystem::remove(Animator* animator) {
-    auto it = std::find(animators_.begin(), animators_.end(), animator);
+    auto it = std::find_if(animators_.begin(), animators_.end(),
+                           [animator](const Slot& s) { return s.animator == animator; });
     if (it == animators_.end()) return;
     if (walking_) {
-        *it = nullptr;
+        it->animator = nullptr;
         holes_ = true;
     } else {
         animators_.erase(it);
@@ -46,7 +62,7 @@ void AnimationSystem::remove(Animator* animator) {
 
 int AnimationSystem::animatorCount() const {
     return static_cast<int>(std::count_if(animators_.begin(), animators_.end(),
-                                          [](Animator* a) { return a != nullptr; }));
+                                          [](const Slot& s) { return s.animator != nullptr; }));
 }
 
 }  // namespace engine

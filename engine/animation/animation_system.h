@@ -4,6 +4,7 @@
 // load; animators created without it log an error and stay still.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/service.h"
@@ -33,8 +34,17 @@ class AnimationSystem : public Service {
     int animatorCount() const;
 
   private:
+    // One slot an animator: the walk reads whether it runs from here, without visiting its
+    // object and the object's parents, while the graph stays as it was when that was noted.
+    struct Slot {
+        Animator* animator;  // null once removed during the walk
+        bool running;        // active and enabled at runningVersion_
+    };
+    void noteRunning();
+
     Runtime& runtime_;
-    std::vector<Animator*> animators_;  // null slots left by removals during the walk
+    std::vector<Slot> animators_;
+    std::uint64_t runningVersion_ = 0;  // the graph version the running flags were noted at
     bool walking_ = false;
     bool holes_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/animation/animation_system.h"
 #include "engine/core/log.h"
@@ -80,6 +81,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> asset) {
     warned_.clear();
     state_ = -1;
     ++generation_;
+    frameUntil_ = 0;
     if (!ctrl_) return;
     values_.resize(ctrl_->parameters.size());
     for (std::size_t i = 0; i < values_.size(); ++i) {
@@ -172,8 +174,14 @@ void Animator::resetTrigger(std::string_view name) {
 // ---- states ----------------------------------------------------------------------------------
 
 void Animator::enter(int state) {
+    const AnimatorState& s = ctrl_->states[state];
     state_ = state;
+    stateSpeed_ = s.speed;
+    loop_ = s.loop;
+    hasEvents_ = !ctrl_->clips[s.clip].events.empty();
+    mayTransition_ = !s.transitions.empty() || !ctrl_->anyStateTransitions.empty();
     time_ = 0;
+    frameUntil_ = 0;  // the frame is worked out afresh
     endReached_ = false;
     ++generation_;
 }
@@ -202,6 +210,10 @@ float Animator::normalizedTime() const {
 
 int Animator::currentFrame() const {
     if (!ctrl_ || state_ < 0) return 0;
+    return frameAt();
+}
+
+int Animator::frameAt() const {
     const AnimatorState& s = ctrl_->states[state_];
     const AnimationClip& clip = ctrl_->clips[s.clip];
     double t = s.loop ? std::fmod(time_, clip.length()) : std::min(time_, clip.length());
@@ -242,26 +254,34 @@ bool Animator::still(std::uint64_t generation) const {
 void Animator::update(float deltaTime) {
     if (!ctrl_ || state_ < 0) return;
     const std::uint64_t generation = generation_;
-    double rate = static_cast<double>(std::max(speed, 0.0f)) * ctrl_->states[state_].speed;
-    advance(static_cast<double>(deltaTime) * rate, generation);
-    if (destroyed() || !isActiveAndEnabled() || !ctrl_ || state_ < 0) return;
+    double rate = static_cast<double>(std::max(speed, 0.0f)) * stateSpeed_;
+    // Only an event can destroy, disable or re-point the animator within its own update.
+    if (advance(static_cast<double>(deltaTime) * rate, generation) &&
+        (destroyed() || !isActiveAndEnabled() || !ctrl_ || state_ < 0))
+        return;
     // An event that played another state has chosen for this frame already.
-    if (generation_ == generation) takeTransitions();
+    if (mayTransition_ && generation_ == generation) takeTransitions();
     applyFrame();
 }
 
 // Moves the playhead and calls every event it reaches: an event at time e fires when the
 // playhead goes from before e to e or past it, once per pass, and a non-looping clip's events
-// at its end fire once when it gets there.
-void Animator::advance(double seconds, std::uint64_t generation) {
-    if (!(seconds > 0)) return;
+// at its end fire once when it gets there. True when an event was called.
+bool Animator::advance(double seconds, std::uint64_t generation) {
+    if (!(seconds > 0)) return false;
+    // A looping clip without events only moves the playhead: no need to look at the clip.
+    if (loop_ && !hasEvents_) {
+        time_ += seconds;
+        return false;
+    }
     const AnimatorState& state = ctrl_->states[state_];
     const AnimationClip& clip = ctrl_->clips[state.clip];
     const double length = clip.length();
     double t0 = time_;
     double t1 = t0 + seconds;
+    bool fired = false;
     if (!state.loop) {
-        if (endReached_) return;
+        if (endReached_) return false;
         const bool ends = t1 >= length;
         if (ends) {
             t1 = length;
@@ -271,12 +291,12 @@ void Animator::advance(double seconds, std::uint64_t generation) {
         for (const AnimationEvent& e : clip.events) {
             if (e.time < t0) continue;
             if (e.time >= t1 && !(ends && e.time <= length)) break;
-            if (!fire(e) || !still(generation)) return;
+            fired = true;
+            if (!fire(e) || !still(generation)) return true;
         }
-        return;
+        return fired;
     }
     time_ = t1;
-    if (clip.events.empty()) return;
     double firstPass = std::floor(t0 / length);
     const double lastPass = std::floor(t1 / length);
     if (lastPass - firstPass > kMaxReplayedPasses) {
@@ -288,9 +308,11 @@ void Animator::advance(double seconds, std::uint64_t generation) {
             const double at = pass * length + e.time;
             if (at < t0) continue;
             if (at >= t1) break;
-            if (!fire(e) || !still(generation)) return;
+            fired = true;
+            if (!fire(e) || !still(generation)) return true;
         }
     }
+    return fired;
 }
 
 // Calls the event's operation on the first component of the object that has one of that name.
@@ -370,13 +392,48 @@ void Animator::takeTransitions() {
     enter(taken->to);
 }
 
+// Components are only ever added to an object, so the first sprite renderer, once there,
+// stays the first; a missing one is sought again only after the graph changed.
+SpriteRenderer* Animator::spriteRenderer() {
+    if (!renderer_ && rendererLookedUp_ != runtime().graphVersion()) {
+        rendererLookedUp_ = runtime().graphVersion();
+        renderer_ = gameObject().getComponent<SpriteRenderer>();
+    }
+    return renderer_;
+}
+
 void Animator::applyFrame() {
     if (!ctrl_ || state_ < 0) return;
-    auto* renderer = gameObject().getComponent<SpriteRenderer>();
+    SpriteRenderer* renderer = spriteRenderer();
     if (!renderer) return;
+    const AnimationClip* clip = nullptr;
+    if (!(time_ < frameUntil_)) {
+        // Within a pass the frame only moves forward with the playhead, so it stays until the
+        // next frame's boundary (or, for the last frame, the end of the pass); the window ends
+        // a little short of it, and the last stretch is worked out exactly.
+        clip = &ctrl_->clips[ctrl_->states[state_].clip];
+        frame_ = frameAt();
+        const double length = clip->length();
+        const double inPass = loop_ ? std::fmod(time_, length) : std::min(time_, length);
+        double until;
+        if (frame_ + 1 < clip->frameCount())
+            until = (frame_ + 1 - kFrameEpsilon) / clip->frameRate;
+        else
+            until = loop_ ? length : std::numeric_limits<double>::infinity();
+        const double margin = 1e-7 + 1e-12 * time_;
+        frameUntil_ = time_ + (until - inPass) - margin;
+        frameSprite_ = clip->perSpriteSet ? nullptr : clip->sets.front().sprites[frame_].get();
+    }
     // A controller built in code without its sprites resolved leaves the sprite alone.
-    const std::shared_ptr<Sprite>& sprite = currentSet().sprites[currentFrame()];
-    if (sprite && renderer->sprite() != sprite) renderer->setSprite(sprite);
+    if (frameSprite_) {
+        if (renderer->sprite().get() != frameSprite_)
+            renderer->setSprite(
+                clip ? clip->sets.front().sprites[frame_]
+                     : ctrl_->clips[ctrl_->states[state_].clip].sets.front().sprites[frame_]);
+    } else {
+        const std::shared_ptr<Sprite>& sprite = currentSet().sprites[frame_];
+        if (sprite && renderer->sprite() != sprite) renderer->setSprite(sprite);
+    }
     // As it is: the renderer treats <= 0 as invisible and >= 1 as opaque.
     if (ctrl_->alphaParameter >= 0) renderer->color.a = values_[ctrl_->alphaParameter].f;
 }

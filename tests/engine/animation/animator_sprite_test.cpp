@@ -1,6 +1,9 @@
 // The animator's hold on the sprite renderer of its object: the frame's sprite from the set the
-// ratio parameter picks, the alpha parameter as the colour's alpha, and what enabling does.
+// ratio parameter picks, the alpha parameter as the colour's alpha, what enabling does, the
+// frame shown on every game frame whatever the steps, and a renderer that comes later.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/animation/animation_system.h"
 #include "engine/animation/animator.h"
@@ -93,6 +96,79 @@ TEST_F(AnimatorSpriteTest, EnablingAgainShowsTheCurrentFrameAtOnce) {
     animator->setEnabled(true);
     EXPECT_EQ(renderer->sprite(), sprite("idle16_1"));  // where it stopped, before any frame
     EXPECT_EQ(renderer->color.a, 0.3f);
+}
+
+// A clip with one list of frames (the sprite is kept between frame boundaries).
+class SingleListTest : public AnimatorSpriteTest {
+  protected:
+    SingleListTest() {
+        blinking = t.rt.createObject("Shard");
+        blinkRenderer = blinking->addComponent<SpriteRenderer>();
+        blinker = blinking->addComponent<Animator>();
+        blinker->setController("animation/blink.controller.json");
+    }
+    // The sprite of the frame the playhead is at, worked out from the playhead alone.
+    std::shared_ptr<Sprite> frameSprite(const Animator& a) {
+        return sprite("idle16_" + std::to_string(a.currentFrame()));
+    }
+    GameObject* blinking = nullptr;
+    SpriteRenderer* blinkRenderer = nullptr;
+    Animator* blinker = nullptr;
+};
+
+TEST_F(SingleListTest, TheShownSpriteIsThePlayheadsFrameOnEveryGameFrameWhateverTheSteps) {
+    struct Steps {
+        const char* state;  // played from its start, or null to go on
+        float timeScale, speed;
+        int frames;
+    };
+    const Steps table[] = {
+        {"Blink", 1, 1, 130},     // boundaries every 8.57 game frames
+        {nullptr, 0.37f, 1, 90},  // slower than the game frames
+        {nullptr, 1, 3.3f, 60},   // several frames a game frame now and then
+        {nullptr, 40, 1, 40},     // whole passes a game frame
+        {nullptr, 0, 1, 10},      // held
+        {nullptr, 1000, 1, 90},   // the playhead far from 0, where its steps are coarse
+        {nullptr, 1, 1, 30},      // and small steps there
+        {"Once", 1, 1, 50},       // to its end, then held on the last frame
+        {"Once", 0.5f, 0.7f, 120},
+    };
+    for (const Steps& row : table) {
+        if (row.state) {
+            ASSERT_TRUE(blinker->play(row.state));
+        }
+        t.rt.time().setTimeScale(row.timeScale);
+        blinker->speed = row.speed;
+        for (int f = 0; f < row.frames; ++f) {
+            t.frames(1);
+            ASSERT_EQ(blinkRenderer->sprite(), frameSprite(*blinker))
+                << (row.state ? row.state : "on") << " at time scale " << row.timeScale
+                << ", speed " << row.speed << ", game frame " << f << ", frame "
+                << blinker->currentFrame();
+        }
+    }
+    EXPECT_EQ(blinker->currentFrame(), 3);  // played once: it stays on its last frame
+}
+
+TEST_F(SingleListTest, ARendererAddedLaterIsDrivenFromTheNextUpdateAndTheFirstStaysTheOne) {
+    GameObject* late = t.rt.createObject("Late");
+    auto* animator = late->addComponent<Animator>();
+    animator->setController("animation/blink.controller.json");
+    t.frames(10);
+    auto* first = late->addComponent<SpriteRenderer>();
+    EXPECT_EQ(first->sprite(), nullptr);  // adding it runs nothing of the animator
+    t.frames(1);
+    EXPECT_EQ(first->sprite(), frameSprite(*animator));
+    auto* second = late->addComponent<SpriteRenderer>();
+    for (int f = 0; f < 20; ++f) {
+        t.frames(1);
+        ASSERT_EQ(first->sprite(), frameSprite(*animator)) << f;
+    }
+    EXPECT_EQ(second->sprite(), nullptr);
+    // Whatever else sets the renderer's sprite, the next update shows the frame again.
+    first->setSprite(nullptr);
+    t.frames(1);
+    EXPECT_EQ(first->sprite(), frameSprite(*animator));
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> asset) {
     state_ = -1;
     ++generation_;
     frameUntil_ = 0;
+    alphaParameter_ = ctrl_ ? ctrl_->alphaParameter : -1;
     if (!ctrl_) return;
     values_.resize(ctrl_->parameters.size());
     for (std::size_t i = 0; i < values_.size(); ++i) {
@@ -252,7 +253,7 @@ bool Animator::still(std::uint64_t generation) const {
 }
 
 void Animator::update(float deltaTime) {
-    if (!ctrl_ || state_ < 0) return;
+    if (state_ < 0) return;
     const std::uint64_t generation = generation_;
     double rate = static_cast<double>(std::max(speed, 0.0f)) * stateSpeed_;
     // Only an event can destroy, disable or re-point the animator within its own update.
@@ -403,7 +404,7 @@ SpriteRenderer* Animator::spriteRenderer() {
 }
 
 void Animator::applyFrame() {
-    if (!ctrl_ || state_ < 0) return;
+    if (state_ < 0) return;
     SpriteRenderer* renderer = spriteRenderer();
     if (!renderer) return;
     const AnimationClip* clip = nullptr;
@@ -435,7 +436,7 @@ void Animator::applyFrame() {
         if (sprite && renderer->sprite() != sprite) renderer->setSprite(sprite);
     }
     // As it is: the renderer treats <= 0 as invisible and >= 1 as opaque.
-    if (ctrl_->alphaParameter >= 0) renderer->color.a = values_[ctrl_->alphaParameter].f;
+    if (alphaParameter_ >= 0) renderer->color.a = values_[alphaParameter_].f;
 }
 
 }  // namespace engine

@@ -30,10 +30,10 @@ class Animator : public Component {
     /// stall skips the older ones rather than flooding the object with calls.
     static constexpr int kMaxReplayedPasses = 8;
 
-    /// Playback speed multiplier for every state (below 0 counts as 0).
-    float speed = 1;
     /// Content path of the controller file, loaded when the component is created.
     std::string controller;
+    /// Playback speed multiplier for every state (below 0 counts as 0).
+    float speed = 1;
 
     /// Loads a controller from the content root and starts its default state; false (with an
     /// error logged) if the file cannot be used, leaving the animator as it was.
@@ -109,24 +109,25 @@ class Animator : public Component {
     SpriteRenderer* spriteRenderer();
     bool still(std::uint64_t generation) const;
 
-    // What a frame's update reads first, side by side, so an animator with nothing to do this
-    // frame touches little memory: the playhead, what the current state asks of the update
+    // What a frame's update reads, side by side after `speed`, so an animator with nothing to do
+    // this frame touches little memory: the playhead, what the current state asks of the update
     // (copied from the controller when the state is entered), the frame being shown with the
     // playhead time up to which it certainly stays, and the renderer it goes to.
-    int state_ = -1;
+    int state_ = -1;  // -1 whenever there is no controller
     float stateSpeed_ = 1;
     double time_ = 0;  // clip seconds since the state started (clamped at the end when not looping)
     double frameUntil_ = 0;  // below this playhead time frame_ is the frame (0 after enter)
+    const Sprite* frameSprite_ = nullptr;  // frame_'s sprite, for a clip with one set
+    SpriteRenderer* renderer_ = nullptr;   // the object's first sprite renderer, once found
+    std::uint64_t generation_ = 0;  // changes whenever a state is entered or the controller changes
     int frame_ = 0;
+    int alphaParameter_ = -1;  // the controller's
     bool loop_ = true;
     bool hasEvents_ = false;
     bool mayTransition_ = false;  // the state or "any state" has transitions
     bool endReached_ = false;
-    const Sprite* frameSprite_ = nullptr;  // frame_'s sprite, for a clip with one set
-    SpriteRenderer* renderer_ = nullptr;   // the object's first sprite renderer, once found
-    std::uint64_t rendererLookedUp_ = 0;   // the graph version a missing renderer was sought at
-    std::uint64_t generation_ = 0;  // changes whenever a state is entered or the controller changes
 
+    std::uint64_t rendererLookedUp_ = 0;  // the graph version a missing renderer was sought at
     std::shared_ptr<const AnimatorController> ctrl_;
     std::vector<Value> values_;
     bool registered_ = false;

@@ -197,5 +197,33 @@ TEST(RectLayout, ScreenPointsBecomeWorldPointsOnTheRectanglesPlane) {
     EXPECT_FALSE(UISystem::screenToWorldPointInRectangle(*lr, {1, 1}, nullptr, p));
 }
 
+// The canvases are gathered again only when the graph changes: one made, switched off and on,
+// or destroyed between frames is laid out, or left, from the next frame on.
+TEST(CanvasGathering, ACanvasAddedSwitchedOrDestroyedBetweenFramesIsTakenInAtOnce) {
+    World w;
+    w.t.frames(2);
+    auto* late = addRegistered<Canvas>(*w.t.rt.createObject("Late"), "Canvas");
+    RectTransform* corner =
+        w.rect("Corner", {1, 1}, {1, 1}, {0, 0}, {10, 10}, {1, 1}, &late->gameObject());
+    w.image("Badge", {0, 0}, {200, 200}, &late->gameObject());
+    w.t.frames(1);
+    expectNear(corner->transform().position().xy(), {1920, 1080}, "added");
+    EXPECT_EQ(w.ui->raycast({960, 540})->name, "Badge");
+
+    late->gameObject().setActive(false);
+    w.ui->setScreenSize({960, 540});
+    w.t.frames(1);
+    expectNear(corner->transform().position().xy(), {1920, 1080}, "switched off: left alone");
+    EXPECT_EQ(w.ui->raycast({480, 270}), nullptr);
+    late->gameObject().setActive(true);
+    w.t.frames(1);
+    expectNear(corner->transform().position().xy(), {960, 540}, "switched on again");
+    EXPECT_EQ(w.ui->raycast({480, 270})->name, "Badge");
+
+    w.t.rt.destroyNow(&late->gameObject());
+    w.t.frames(2);
+    EXPECT_EQ(w.ui->raycast({480, 270}), nullptr);
+}
+
 }  // namespace
 }  // namespace ui_test

@@ -11,11 +11,14 @@
 //   - heap allocations per frame, with where the remaining ones come from.
 // Then the scaling series: the bench's small level (bench/scaling) tiled to 4, 16, 64 and 256
 // times its area, whose frame cost must stay flat at every step and whose load time must grow
-// linearly. The budgets are printed as PASS or MISS after the benchmarks. Pin to one core for
-// stable figures: taskset -c 2 level_bench.
+// linearly. Each step's frames are measured in a fresh process of this bench, and the steps
+// take turns round after round (--reps rounds), so they meet the same states of the machine. The
+// budgets are printed as PASS or MISS after the benchmarks. Pin to one core for stable figures:
+// taskset -c 2 level_bench.
 //
 // Flags of our own (the rest go to Google Benchmark): --levels A,B (only these levels),
-// --reps N (repetitions of each benchmark, default 3), --no-scaling, --no-sites.
+// --reps N (repetitions of each benchmark, default 3), --no-scaling, --no-sites; alone,
+// --write-scaled DIR writes the scaling series' content folder to DIR and names its scenes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -163,8 +166,10 @@ void dropWarmGame() {
     g_warm.key.clear();
 }
 
-GameRig* warmGame(benchmark::State& state, const std::string& level, bool draw,
-                  const fs::path& content = {}) {
+// The warm game of that level, made (loaded and warmed up) when it is not the running one; null
+// with the reason in error when the level cannot be loaded.
+GameRig* warmGame(const std::string& level, bool draw, const fs::path& content,
+                  std::string& error) {
     const std::string key = level + (draw ? "/draw" : "/logic") + "@" + content.string();
     if (g_warm.key == key && g_warm.rig) return g_warm.rig.get();
     dropWarmGame();
@@ -173,7 +178,7 @@ GameRig* warmGame(benchmark::State& state, const std::string& level, bool draw,
     o.content = content;
     auto rig = std::make_unique<GameRig>(o);
     if (!rig->ok() || !rig->load(level)) {
-        state.SkipWithError(rig->error().c_str());
+        error = rig->error();
         return nullptr;
     }
     rig->markPhases();
@@ -187,51 +192,91 @@ GameRig* warmGame(benchmark::State& state, const std::string& level, bool draw,
     return g_warm.rig.get();
 }
 
+GameRig* warmGame(benchmark::State& state, const std::string& level, bool draw,
+                  const fs::path& content = {}) {
+    std::string error;
+    GameRig* rig = warmGame(level, draw, content, error);
+    if (!rig) state.SkipWithError(error.c_str());
+    return rig;
+}
+
 // ---- steady play --------------------------------------------------------------------------
 
-void frameBenchmark(benchmark::State& state, const std::string& level, bool draw,
-                    const std::string& prefix, const fs::path& content) {
-    GameRig* rig = warmGame(state, level, draw, content);
-    if (!rig) return;
+// What frames of steady play cost: medians over the frames (milliseconds), allocations per
+// frame, and what the last frame drew and held.
+struct FrameFigures {
+    double totalMs = NAN, logicMs = NAN, audioMs = NAN, allocs = NAN;
+    double drawn = NAN, chunks = NAN, tested = NAN, bodies = NAN;
+    int restarts = 0;
+};
+
+// Measures the frames of steady play the callback runs (it returns false for a frame that was
+// no steady play); without drawing, the total is the game thread's logic and physics, since
+// the mixing, which a window leaves to the sound device's thread, is a figure of its own.
+template <class RunFrame>
+FrameFigures measureFrames(GameRig& rig, bool draw, RunFrame runFrame) {
     std::vector<double> totals, logic, audio;
     totals.reserve(kMeasuredFrames);
     logic.reserve(kMeasuredFrames);
     audio.reserve(kMeasuredFrames);
     std::int64_t allocations = 0;
+    FrameFigures f;
     const int restartsBefore = g_warm.restarts;
-    for (auto _ : state) {
+    runFrame([&] {
         const std::int64_t a0 = bench::allocationCount();
-        if (!steadyFrame(g_warm)) continue;
+        if (!steadyFrame(g_warm)) return;
         allocations += bench::allocationCount() - a0;
-        const bench::FramePhases& p = rig->phases();
-        // Without drawing, the figure is the game thread's logic and physics: the mixing,
-        // which a window leaves to the sound device's thread, is a figure of its own.
+        const bench::FramePhases& p = rig.phases();
         totals.push_back(draw ? p.total : p.total - p.audio);
         logic.push_back(p.total - p.draw - p.audio);
         audio.push_back(p.audio);
+    });
+    f.restarts = g_warm.restarts - restartsBefore;
+    if (totals.empty()) return f;
+    f.totalMs = ms(median(totals));
+    f.logicMs = ms(median(logic));
+    f.audioMs = ms(median(audio));
+    f.allocs = double(allocations) / double(totals.size());
+    if (auto* r = rig.renderer()) {
+        f.drawn = r->stats().renderables;
+        f.chunks = r->stats().chunksDrawn;
+        f.tested = r->stats().tested;
     }
-    state.counters["restarts"] = g_warm.restarts - restartsBefore;
-    if (totals.empty()) {
+    if (const auto* physics = rig.runtime().service<engine::PhysicsWorld>())
+        f.bodies = physics->bodyCount();
+    return f;
+}
+
+// Records the figures under prefix and shows them as the benchmark's counters.
+void reportFrames(benchmark::State& state, const FrameFigures& f, const std::string& prefix,
+                  bool draw) {
+    state.counters["restarts"] = f.restarts;
+    if (std::isnan(f.totalMs)) {
         state.SkipWithError("no frame of steady play: the player kept dying");
         return;
     }
-    const double allocs = double(allocations) / double(totals.size());
     const std::string k = prefix + (draw ? "/draw" : "/logic");
-    record(k + "_ms", ms(median(totals)));
-    record(k + "_logic_ms", ms(median(logic)));
-    record(k + "_allocs", allocs);
-    record(k + "_audio_ms", ms(median(audio)));
-    state.counters["median_ms"] = ms(median(totals));
-    state.counters["audio_ms"] = ms(median(audio));
-    state.counters["logic_ms"] = ms(median(logic));
-    state.counters["allocs_per_frame"] = allocs;
-    if (auto* r = rig->renderer()) {
-        state.counters["drawn"] = r->stats().renderables;
-        state.counters["chunks"] = r->stats().chunksDrawn;
-        state.counters["tested"] = r->stats().tested;
-    }
-    if (const auto* physics = rig->runtime().service<engine::PhysicsWorld>())
-        state.counters["bodies"] = physics->bodyCount();
+    record(k + "_ms", f.totalMs);
+    record(k + "_logic_ms", f.logicMs);
+    record(k + "_allocs", f.allocs);
+    record(k + "_audio_ms", f.audioMs);
+    state.counters["median_ms"] = f.totalMs;
+    state.counters["audio_ms"] = f.audioMs;
+    state.counters["logic_ms"] = f.logicMs;
+    state.counters["allocs_per_frame"] = f.allocs;
+    for (auto [name, value] : {std::pair{"drawn", f.drawn}, std::pair{"chunks", f.chunks},
+                               std::pair{"tested", f.tested}, std::pair{"bodies", f.bodies}})
+        if (!std::isnan(value)) state.counters[name] = value;
+}
+
+void frameBenchmark(benchmark::State& state, const std::string& level, bool draw,
+                    const std::string& prefix, const fs::path& content) {
+    GameRig* rig = warmGame(state, level, draw, content);
+    if (!rig) return;
+    const FrameFigures f = measureFrames(*rig, draw, [&](auto frame) {
+        for (auto _ : state) frame();
+    });
+    reportFrames(state, f, prefix, draw);
 }
 
 // ---- ratio changes and cross-fades ---------------------------------------------------------
@@ -416,6 +461,110 @@ ChildRun runGame(const std::vector<std::string>& args) {
     out.peakKb = usage.ru_maxrss;
     out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return out;
+}
+
+// ---- a scaling step in a process of its own ---------------------------------------------
+// Each step of the scaling series plays in a fresh process of this bench, so no step inherits
+// the heap and the page cache that the load of a larger map left behind, and the steps take
+// turns (forward, then backward) so a drift of the machine's speed meets each of them alike.
+
+constexpr const char* kStepFlag = "--frames-of";  // --frames-of SCENE CONTENT draw|logic
+
+// The figures as the child prints them: one line of numbers in FrameFigures' order.
+std::string printedFigures(const FrameFigures& f) {
+    char line[256];
+    std::snprintf(line, sizeof line, "figures %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %d\n",
+                  f.totalMs, f.logicMs, f.audioMs, f.allocs, f.drawn, f.chunks, f.tested, f.bodies,
+                  f.restarts);
+    return line;
+}
+
+bool parsedFigures(const std::string& text, FrameFigures& f) {
+    const std::size_t at = text.rfind("figures ");
+    return at != std::string::npos &&
+           std::sscanf(text.c_str() + at, "figures %lf %lf %lf %lf %lf %lf %lf %lf %d", &f.totalMs,
+                       &f.logicMs, &f.audioMs, &f.allocs, &f.drawn, &f.chunks, &f.tested, &f.bodies,
+                       &f.restarts) == 9;
+}
+
+// The child's side: warms the scene up, measures one round of steady play and prints it.
+int framesOfStep(const std::string& scene, const fs::path& content, bool draw) {
+    std::string error;
+    GameRig* rig = warmGame(scene, draw, content, error);
+    if (!rig) {
+        std::fprintf(stderr, "level_bench: %s\n", error.c_str());
+        return 2;
+    }
+    const FrameFigures f = measureFrames(*rig, draw, [](auto frame) {
+        for (int i = 0; i < kMeasuredFrames; ++i) frame();
+    });
+    dropWarmGame();
+    std::fputs(printedFigures(f).c_str(), stdout);
+    return 0;
+}
+
+// Runs this bench again with these arguments (no shell) and returns what it printed; false
+// when it could not run or did not end well.
+bool runSelf(const std::vector<std::string>& args, std::string& output) {
+    std::vector<std::string> all = {"/proc/self/exe"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return false;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    output.clear();
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+    close(pipeEnds[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One round of a scaling step, measured in a fresh process.
+void stepBenchmark(benchmark::State& state, const std::string& scene, const fs::path& content,
+                   bool draw) {
+    dropWarmGame();
+    FrameFigures f;
+    for (auto _ : state) {
+        std::string output;
+        if (!runSelf({kStepFlag, scene, content.string(), draw ? "draw" : "logic"}, output) ||
+            !parsedFigures(output, f)) {
+            state.SkipWithError(("the step's own process failed: " + output).c_str());
+            return;
+        }
+        state.SetIterationTime(f.totalMs / 1000.0);
+    }
+    reportFrames(state, f, scene, draw);
+}
+
+// --write-scaled DIR: the scaling series' content folder, written to DIR for other benches
+// (the window bench plays its maps in a real window).
+int writeScaled(const fs::path& dir) {
+    std::string error;
+    auto scaled =
+        bench::ScaledContent::make(bench::shippedContent(), bench::ScaledContent::baseScene(),
+                                   bench::ScaledContent::baseMap(), kTilings, error);
+    std::error_code ec;
+    if (scaled) fs::copy(scaled->root(), dir, fs::copy_options::recursive, ec);
+    if (!scaled || ec) {
+        std::fprintf(stderr, "level_bench: cannot write the scaling series to %s: %s\n",
+                     dir.string().c_str(), scaled ? ec.message().c_str() : error.c_str());
+        return 2;
+    }
+    for (int n : kTilings) std::printf("%s\n", bench::ScaledContent::sceneName(n).c_str());
+    return 0;
 }
 
 // A save with every ratio unlocked, as a player who has been through the game has.
@@ -726,6 +875,9 @@ bool isPlayable(const std::string& level) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], kStepFlag) == 0)
+        return framesOfStep(argv[2], argv[3], std::strcmp(argv[4], "draw") == 0);
+    if (argc == 3 && std::strcmp(argv[1], "--write-scaled") == 0) return writeScaled(argv[2]);
     std::vector<std::string> only;
     bool scaling = true, sites = true;
     std::vector<char*> rest = {argv[0]};
@@ -827,12 +979,24 @@ int main(int argc, char** argv) {
                 record(s + "/width", scaled->mapWidth(n));
                 record(s + "/height", scaled->mapHeight(n));
                 record(s + "/cells", double(scaled->mapWidth(n)) * scaled->mapHeight(n));
-                reg("Scaled/" + s + "/draw1080p", [s, root](benchmark::State& st) {
-                    frameBenchmark(st, s, true, s, root);
-                })->Iterations(kMeasuredFrames);
-                reg("Scaled/" + s + "/noDraw", [s, root](benchmark::State& st) {
-                    frameBenchmark(st, s, false, s, root);
-                })->Iterations(kMeasuredFrames);
+            }
+            // The frames: the steps take turns, round after round, each in its own process.
+            for (int round = 0; round < g_reps; ++round)
+                for (std::size_t i = 0; i < tilings.size(); ++i) {
+                    const int n = tilings[round % 2 ? tilings.size() - 1 - i : i];
+                    const std::string s = bench::ScaledContent::sceneName(n);
+                    const std::string r = "/round:" + std::to_string(round + 1);
+                    for (bool draw : {true, false})
+                        reg("Scaled/" + s + (draw ? "/draw1080p" : "/noDraw") + r,
+                            [s, root, draw](benchmark::State& st) {
+                                stepBenchmark(st, s, root, draw);
+                            })
+                            ->Iterations(1)
+                            ->Repetitions(1)
+                            ->UseManualTime();
+                }
+            for (int n : tilings) {
+                const std::string s = bench::ScaledContent::sceneName(n);
                 reg("Scaled/" + s + "/load",
                     [s, root](benchmark::State& st) { loadBenchmark(st, s, s, root); })
                     ->Iterations(kChildRuns)

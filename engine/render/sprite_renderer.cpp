@@ -27,10 +27,22 @@ static Registration<SpriteRenderer> spriteRendererReg("SpriteRenderer",
                                                       "Draws a sprite at the object's transform",
                                                       SpriteRenderer::describeFields);
 
+namespace {
+// True when two pictures give the renderer the same box (what place() reads of them): the
+// frames of an animation usually do, and the cull grid then has nothing to look at again.
+bool sameBox(const Sprite* a, const Sprite* b) {
+    if (!a || !b) return a == b;
+    return (a->texture() != nullptr) == (b->texture() != nullptr) && a->rect().w == b->rect().w &&
+           a->rect().h == b->rect().h && a->pixelsPerUnit() == b->pixelsPerUnit() &&
+           a->pivot() == b->pivot();
+}
+}  // namespace
+
 void SpriteRenderer::setSprite(std::shared_ptr<Sprite> sprite) {
     if (sprite == sprite_) return;
+    const bool boxMayMove = !sameBox(sprite_.get(), sprite.get());
     sprite_ = std::move(sprite);
-    boundsChanged();
+    if (boxMayMove) boundsChanged();
 }
 
 void SpriteRenderer::setFlipX(bool on) {

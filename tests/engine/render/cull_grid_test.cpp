@@ -203,7 +203,10 @@ struct Recorder : BoundsListener {
 
 TEST_F(CulledDrawingTest, SpriteLookChangesReportExactlyWhenTheBoxCanChange) {
     auto one = Sprite::fromTexture(solid(1, 1, kRed)),
-         other = Sprite::fromTexture(solid(1, 1, kRed));
+         twin = Sprite::fromTexture(solid(1, 1, kGreen)),  // another picture, the same box
+        wider = Sprite::fromTexture(solid(2, 1, kRed)),
+         denser = Sprite::fromTexture(solid(1, 1, kRed), {0, 0, 1, 1}, 32),
+         offCentre = Sprite::fromTexture(solid(1, 1, kRed), {0, 0, 1, 1}, 16, {0.5f, 0});
     SpriteRenderer* s = addSprite(one);
     Recorder recorder;
     s->watchBounds(&recorder, 0);
@@ -214,8 +217,12 @@ TEST_F(CulledDrawingTest, SpriteLookChangesReportExactlyWhenTheBoxCanChange) {
     };
     const Case cases[] = {
         {"the same picture again", [&] { s->setSprite(one); }, false},
-        {"another picture", [&] { s->setSprite(other); }, true},
+        {"another picture of the same size, density and pivot", [&] { s->setSprite(twin); }, false},
+        {"a wider picture", [&] { s->setSprite(wider); }, true},
+        {"more pixels per unit", [&] { s->setSprite(denser); }, true},
+        {"another pivot", [&] { s->setSprite(offCentre); }, true},
         {"no picture", [&] { s->setSprite(nullptr); }, true},
+        {"a picture again", [&] { s->setSprite(one); }, true},
         {"mirrored left to right", [&] { s->setFlipX(true); }, true},
         {"mirrored left to right again", [&] { s->setFlipX(true); }, false},
         {"mirrored top to bottom", [&] { s->setFlipY(true); }, true},

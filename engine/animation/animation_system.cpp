@@ -7,6 +7,12 @@
 
 namespace engine {
 
+namespace {
+// Slots between the animator being updated and the one whose memory is asked for: enough to
+// cover a trip to main memory at a few dozen nanoseconds an update.
+constexpr std::size_t kPrefetchAhead = 8;
+}  // namespace
+
 AnimationSystem& AnimationSystem::install(Runtime& runtime) {
     if (auto* existing = runtime.service<AnimationSystem>()) return *existing;
     return runtime.addService(std::make_unique<AnimationSystem>(runtime));
@@ -27,6 +33,13 @@ void AnimationSystem::onLateFrame() {
     // or destroy them (their slots become null). Once an event has changed the graph, the
     // rest of the walk asks each animator again.
     for (std::size_t i = 0; i < animators_.size(); ++i) {
+        // A large level has more animators than the caches hold once a frame has been drawn:
+        // fetch the animators a few slots ahead, and their renderers a little later.
+        if (i + kPrefetchAhead < animators_.size())
+            if (Animator* ahead = animators_[i + kPrefetchAhead].animator) ahead->prefetch();
+        if (i + kPrefetchAhead / 2 < animators_.size())
+            if (Animator* ahead = animators_[i + kPrefetchAhead / 2].animator)
+                ahead->prefetchRenderer();
         const Slot s = animators_[i];
         if (!s.animator) continue;
         const bool running = runningVersion_ == runtime_.graphVersion()

@@ -393,6 +393,10 @@ void Animator::takeTransitions() {
     enter(taken->to);
 }
 
+void Animator::prefetchRenderer() const {
+    if (renderer_) __builtin_prefetch(&renderer_->sprite());
+}
+
 // Components are only ever added to an object, so the first sprite renderer, once there,
 // stays the first; a missing one is sought again only after the graph changed.
 SpriteRenderer* Animator::spriteRenderer() {

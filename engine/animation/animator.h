@@ -83,6 +83,11 @@ class Animator : public Component {
 
     /// One update with a scaled frame time (called by AnimationSystem).
     void update(float deltaTime);
+    /// Asks the processor for what the next update reads first (the walk does it a few
+    /// animators ahead, so their memory arrives while others are updated).
+    void prefetch() const { __builtin_prefetch(&state_); }
+    /// The same for the sprite renderer it writes to (once prefetch() has had time to land).
+    void prefetchRenderer() const;
 
     void onCreated() override;
     void onEnable() override;

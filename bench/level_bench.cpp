@@ -17,7 +17,8 @@
 // taskset -c 2 level_bench.
 //
 // Flags of our own (the rest go to Google Benchmark): --levels A,B (only these levels),
-// --reps N (repetitions of each benchmark, default 3), --no-scaling, --no-sites.
+// --reps N (repetitions of each benchmark, default 3), --no-scaling, --no-sites; alone,
+// --write-scaled DIR writes the scaling series' content folder to DIR and names its scenes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -548,6 +549,24 @@ void stepBenchmark(benchmark::State& state, const std::string& scene, const fs::
     reportFrames(state, f, scene, draw);
 }
 
+// --write-scaled DIR: the scaling series' content folder, written to DIR for other benches
+// (the window bench plays its maps in a real window).
+int writeScaled(const fs::path& dir) {
+    std::string error;
+    auto scaled =
+        bench::ScaledContent::make(bench::shippedContent(), bench::ScaledContent::baseScene(),
+                                   bench::ScaledContent::baseMap(), kTilings, error);
+    std::error_code ec;
+    if (scaled) fs::copy(scaled->root(), dir, fs::copy_options::recursive, ec);
+    if (!scaled || ec) {
+        std::fprintf(stderr, "level_bench: cannot write the scaling series to %s: %s\n",
+                     dir.string().c_str(), scaled ? ec.message().c_str() : error.c_str());
+        return 2;
+    }
+    for (int n : kTilings) std::printf("%s\n", bench::ScaledContent::sceneName(n).c_str());
+    return 0;
+}
+
 // A save with every ratio unlocked, as a player who has been through the game has.
 void unlockedSave(const fs::path& dir) {
     engine::PreferenceStore prefs(dir);
@@ -858,6 +877,7 @@ bool isPlayable(const std::string& level) {
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], kStepFlag) == 0)
         return framesOfStep(argv[2], argv[3], std::strcmp(argv[4], "draw") == 0);
+    if (argc == 3 && std::strcmp(argv[1], "--write-scaled") == 0) return writeScaled(argv[2]);
     std::vector<std::string> only;
     bool scaling = true, sites = true;
     std::vector<char*> rest = {argv[0]};

@@ -21,8 +21,13 @@ Without a display it starts its own X server (Xvfb) at 1920x1080, 24 bits.
 Several builds (--binary A,B: e.g. before and after a change) run paired the same way, each
 configuration named by its build and way of presenting.
 
+The scaling series (--scaled 1,64,256: the level bench's own small level tiled to those times
+its area, written by `level_bench --write-scaled`) plays in the window the same way, with the
+level bench's steady player (half a second right with a jump, half a second back), so a larger
+map's frame can be compared with the smallest one's.
+
     bench/window_bench.py [--binary build/resolute[,other/resolute]] [--levels Level3,Level10]
-                          [--reps 5] [--modes auto,cpu,gpu] [--frames 600]
+                          [--scaled 1,64,256] [--reps 5] [--modes auto,cpu,gpu] [--frames 600]
 """
 import argparse
 import os
@@ -82,10 +87,33 @@ def start_display():
     sys.exit("window_bench: could not start Xvfb")
 
 
+def steady_replay(path, frames):
+    """The level bench's steady player as a replay: right with a jump, back with a jump."""
+    with open(path, "w") as out:
+        out.write("# steady play: half a second right with a jump, half a second back\n")
+        for f in range(0, frames, 60):
+            for at, action in ((0, "move 1 0"), (8, "jump down"), (16, "jump up"),
+                               (30, "move -1 0"), (38, "jump down"), (46, "jump up"),
+                               (59, "move 0 0")):
+                out.write(f"{f + at} {action}\n")
+
+
+def scaled_content(binary, folder):
+    """Writes the scaling series into folder with the level bench beside the build."""
+    level_bench = os.path.join(os.path.dirname(os.path.abspath(binary)), "bench", "level_bench")
+    if not os.access(level_bench, os.X_OK):
+        sys.exit(f"window_bench: {level_bench} is not built (it writes the scaling series)")
+    done = subprocess.run([level_bench, "--write-scaled", folder], stdout=subprocess.DEVNULL)
+    if done.returncode != 0:
+        sys.exit("window_bench: the level bench could not write the scaling series")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--binary", default=os.path.join(ROOT, "build", "resolute"))
     ap.add_argument("--levels", default="Level3,Level10")
+    ap.add_argument("--scaled", default="1,64,256",
+                    help="times the area of the scaling series to play; empty: none")
     ap.add_argument("--modes", default="auto,cpu,gpu")
     ap.add_argument("--reps", type=int, default=5)
     ap.add_argument("--frames", type=int, default=600)
@@ -98,6 +126,19 @@ def main():
     env, server = start_display()
     save = tempfile.mkdtemp(prefix="window-bench-")
     levels = [l for l in args.levels.split(",") if l]
+    # Each level: (scene, extra arguments, replay or None).
+    plays = {l: ([], os.path.join(ROOT, "content", "replays", l.lower() + ".replay"))
+             for l in levels}
+    scaled = [int(n) for n in args.scaled.split(",") if n]
+    if scaled:
+        folder = os.path.join(save, "scaled")
+        scaled_content(binaries[0], folder)
+        steady = os.path.join(save, "steady.replay")
+        steady_replay(steady, args.frames + 60)
+        for n in scaled:
+            scene = f"Scaled{n}x"
+            levels.append(scene)
+            plays[scene] = (["--content", folder], steady)
     modes = [m for m in args.modes.split(",") if m]
     # (name, binary, mode), in the order they take turns.
     configs = [((f"{b} " if len(binaries) > 1 else "") + m, b, m) for b in binaries for m in modes]
@@ -117,9 +158,9 @@ def main():
     try:
         for rep in range(args.reps + 1):  # the first round warms the caches and is not counted
             for level in levels:
-                replay = os.path.join(ROOT, "content", "replays", level.lower() + ".replay")
+                extra, replay = plays[level]
                 for name, binary, mode in configs:
-                    cmd = [binary, "--scene", level, "--save-dir", save, "--present", mode]
+                    cmd = [binary, "--scene", level, "--save-dir", save, "--present", mode] + extra
                     if os.path.exists(replay):
                         cmd += ["--replay", replay]
                     w1, c1, shown = first_frame(cmd, " ".join(cmd))
@@ -170,7 +211,7 @@ def main():
         print(f"\nevery run ({title}):")
         for (name, level, kind), values in sorted(figures.items()):
             if kind == what:
-                print(f"  {name:5} {level:8} " + " ".join(fmt % v for v in values))
+                print(f"  {name:5} {level:10} " + " ".join(fmt % v for v in values))
 
 
 if __name__ == "__main__":

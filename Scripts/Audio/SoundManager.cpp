@@ -217,7 +217,11 @@ engine::AudioSourceComponent* SoundManager::sceneEffectSource() {
             if (!empty) empty = &slot;
             continue;
         }
-        if (!slot.sounding && o->activeInHierarchy()) {
+        // A pooled object whose sound has played out is free before its five seconds are up:
+        // quick effects (a jump every half second) would otherwise outrun the pool and make
+        // throwaway objects, each a change of the scene graph.
+        const bool free = !slot.sounding || slot.source->oneShotCount() == 0;
+        if (free && o->activeInHierarchy()) {
             slot.source->stop();
             slot.freeAt = now + kSceneEffectLifetime;
             slot.scene = scene;

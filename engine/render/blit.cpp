@@ -236,8 +236,14 @@ void Blitter::prepareRow(const Argb* srow, const Modulation& tint) {
                 run += 4;
                 continue;
             }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBytes)) == 0xFFFF) {
-                becomes(1);
+            const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBytes));
+            // A tinted texel that is neither clear nor opaque is prepared for blending already:
+            // four of them (a layer fading) make one blended stretch.
+            const bool blended =
+                !plain && opaque == 0 &&
+                _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0;
+            if (opaque == 0xFFFF || blended) {
+                becomes(blended ? 2 : 1);
                 if (length == 4) {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), v);
                 } else {

@@ -193,6 +193,23 @@ TEST(SoundManagerEffects, QuickRepeatsOfOneEffectRestartItsOldestVoiceInsteadOfS
     for (float v : out) ASSERT_LT(std::fabs(v), 1.0f);
 }
 
+TEST(SoundManagerEffects, AnEffectThatHasPlayedOutFreesItsObjectBeforeItsFiveSeconds) {
+    Level level;
+    SoundManager& s = level.sound();
+    // A tenth of a second, played every half second for ten seconds (a player jumping): each
+    // object is free again long before five seconds, so one serves them all and the scene
+    // graph does not change under the player's feet.
+    const auto blip = engine::AudioClip::fromStereoSamples(
+        std::vector<float>(std::size_t(2 * engine::kMixRate / 10), 0.25f), "blip");
+    for (int i = 0; i < 20; ++i) {
+        s.SceneEffectPlayClip(blip);
+        EXPECT_EQ(sceneEffectsSounding(level.rt()), 1) << "effect " << i;
+        level.frames(30);
+    }
+    EXPECT_EQ(countObjects(level.rt(), "SceneSound"), 1);
+    EXPECT_EQ(sceneEffectsSounding(level.rt()), 0);
+}
+
 TEST(SoundManagerEffects, AnUnknownKeyPlaysAndReportsNothing) {
     Level level;
     SoundManager& s = level.sound();

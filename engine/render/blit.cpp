@@ -246,6 +246,14 @@ void Blitter::prepareRow(const Argb* srow, const Modulation& tint) {
                 becomes(blended ? 2 : 1);
                 if (length == 4) {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), v);
+                } else if (length == 16 && run[0].length == 4 && run[1].length == 4 &&
+                           run[2].length == 4) {
+                    // The common scale: every texel four pixels wide.
+                    __m128i* out = reinterpret_cast<__m128i*>(row + x);
+                    _mm_storeu_si128(out, _mm_shuffle_epi32(v, 0x00));
+                    _mm_storeu_si128(out + 1, _mm_shuffle_epi32(v, 0x55));
+                    _mm_storeu_si128(out + 2, _mm_shuffle_epi32(v, 0xAA));
+                    _mm_storeu_si128(out + 3, _mm_shuffle_epi32(v, 0xFF));
                 } else {
                     for (int i = 0, at = x; i < 4; at += run[i].length, ++i)
                         fillRun(row + at, run[i].length, ready[c + i]);

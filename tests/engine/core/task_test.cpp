@@ -1,6 +1,9 @@
 // Timed tasks and notifications.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "engine/core/event.h"
 #include "support/test_runtime.h"
 
@@ -144,4 +147,77 @@ TEST(Events, HandlerListIsReplacedSoRaisesSeeTheListAsItWas) {
     ev.raise(nullptr, {2});
     EXPECT_EQ(calls, (std::vector<std::string>{"first 2"}));
     EXPECT_EQ(ev.handlerCount(), 2u);  // first, and the one it added on the second raise
+}
+
+namespace {
+// The list as raises must see it, kept the plain way: a whole new list on every change.
+struct ListModel {
+    std::shared_ptr<const std::vector<int>> names = std::make_shared<std::vector<int>>();
+    void add(int name) {
+        auto next = std::make_shared<std::vector<int>>(*names);
+        next->push_back(name);
+        names = next;
+    }
+    void remove(int name) {
+        auto next = std::make_shared<std::vector<int>>(*names);
+        std::erase(*next, name);
+        names = next;
+    }
+};
+}  // namespace
+
+TEST(Events, ManyChangesInAndOutOfRaisesCallWhatAListReplacedOnEveryChangeWould) {
+    struct Args {};
+    Event<Args> ev;
+    ListModel model;
+    std::map<int, SubscriptionId> ids;  // name -> subscription, for the live ones
+    std::vector<int> calls, expected;
+    std::uint32_t seed = 7;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    int names = 0;
+    std::function<void(int)> subscribe = [&](int name) {
+        ids[name] = ev.subscribe([&, name](void*, const Args&) {
+            calls.push_back(name);
+            // Some handlers change the list while the raise walks it.
+            if (name % 5 == 0 && !ids.empty()) {
+                auto victim = std::next(ids.begin(), next(int(ids.size())));
+                ev.unsubscribe(victim->second);
+                model.remove(victim->first);
+                ids.erase(victim);
+            }
+            if (name % 7 == 0 && names < 4000) {
+                model.add(++names);
+                subscribe(names);
+            }
+        });
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int op = next(10);
+        if (op < 5 || ids.empty()) {
+            model.add(++names);
+            subscribe(names);
+        } else if (op < 9) {
+            auto victim = std::next(ids.begin(), next(int(ids.size())));
+            ev.unsubscribe(victim->second);
+            ev.unsubscribe(victim->second);  // twice: the second changes nothing
+            model.remove(victim->first);
+            ids.erase(victim);
+        } else {
+            calls.clear();
+            expected = *model.names;
+            ev.raise(nullptr, {});
+            ASSERT_EQ(calls, expected) << "raise at step " << step;
+        }
+        ASSERT_EQ(ev.handlerCount(), model.names->size()) << "step " << step;
+        ASSERT_EQ(ev.hasHandlers(), !model.names->empty()) << "step " << step;
+    }
+    // Removing every handler leaves none, and unknown ids change nothing.
+    for (auto& [name, id] : ids) ev.unsubscribe(id);
+    ev.unsubscribe(0);
+    ev.unsubscribe(999999);
+    EXPECT_FALSE(ev.hasHandlers());
+    EXPECT_EQ(ev.handlerCount(), 0u);
 }

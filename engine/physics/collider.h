@@ -1,5 +1,6 @@
 // The base of every 2D collider: a shape on an object that moves with the nearest enabled
-// RigidBody2D on the object or its ancestors, or else sits on a static body of its own. It
+// RigidBody2D on the object or its ancestors, or else stands still where its object is (on the
+// world's one static body, which holds every such shape in world coordinates). It
 // follows its object's world transform, mirroring and scale included. Enabling builds its
 // shapes in the physics world; disabling (or deactivating or destroying the object) removes
 // them and ends its contacts with an exit notification.
@@ -99,8 +100,7 @@ class Collider2D : public Component {
     std::uint64_t registration_ = 0;    // when it joined the world's list (which it orders)
     std::uint32_t generation_ = 0;      // bumped each time its contacts are cut
     RigidBody2D* rigidBody_ = nullptr;  // the body it moves with, if any
-    b2Body* body_ = nullptr;            // the Box2D body its fixtures are on
-    b2Body* ownBody_ = nullptr;         // its own static body when it has no rigid body
+    b2Body* body_ = nullptr;            // the Box2D body its fixtures are on (or the ground)
     std::vector<b2Fixture*> fixtures_;
     std::uint64_t builtDigest_ = 0;
     float placement_[6] = {1, 0, 0, 1, 0, 0};  // collider space to body space when built

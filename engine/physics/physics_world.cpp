@@ -62,13 +62,9 @@ Pose poseOf(const Transform& t) {
 }
 
 // The map from the collider's local space onto its body's space: [a b c d tx ty] with
-// p' = (a x + c y + tx, b x + d y + ty).
-void placementOn(const Pose& pose, const b2Body& body, bool ownBody, float out[6]) {
-    if (ownBody) {  // the body sits exactly at the object's position and rotation
-        out[0] = pose.scale.x, out[1] = 0, out[2] = 0, out[3] = pose.scale.y, out[4] = 0,
-        out[5] = 0;
-        return;
-    }
+// p' = (a x + c y + tx, b x + d y + ty). On the ground (at the origin, angle 0) it is the
+// object's world pose itself, to the bit.
+void placementOn(const Pose& pose, const b2Body& body, float out[6]) {
     const float bodyAngle = body.GetAngle();
     const float rel = pose.rotation * kDegToRad - bodyAngle;
     const float cr = std::cos(rel), sr = std::sin(rel);
@@ -83,9 +79,15 @@ void placementOn(const Pose& pose, const b2Body& body, bool ownBody, float out[6
     out[5] = -sb * dx + cb * dy;
 }
 
-bool placementMoved(const float a[6], const float b[6]) {
-    for (int i = 0; i < 6; ++i)
-        if (std::fabs(a[i] - b[i]) > kPlacementTolerance * (1.0f + std::fabs(b[i]))) return true;
+// On a rigid body the transforms written back from the body jitter by float rounding, which
+// the tolerance absorbs. On the ground nothing writes back: any change is a move by code, and
+// world coordinates would make a relative tolerance visible far from the origin.
+bool placementMoved(const float a[6], const float b[6], bool onGround) {
+    for (int i = 0; i < 6; ++i) {
+        if (onGround ? a[i] != b[i]
+                     : std::fabs(a[i] - b[i]) > kPlacementTolerance * (1.0f + std::fabs(b[i])))
+            return true;
+    }
     return false;
 }
 
@@ -219,7 +221,7 @@ PhysicsWorld::~PhysicsWorld() {
     // them without dangling handles.
     for (Collider2D* c : colliders_) {
         c->world_ = nullptr;
-        c->body_ = c->ownBody_ = nullptr;
+        c->body_ = nullptr;
         c->rigidBody_ = nullptr;
         c->fixtures_.clear();
     }
@@ -227,6 +229,7 @@ PhysicsWorld::~PhysicsWorld() {
         rb->world_ = nullptr;
         rb->body_ = nullptr;
     }
+    ground_ = nullptr;
     world_.reset();
 }
 
@@ -386,6 +389,26 @@ void PhysicsWorld::destroyFixtures(Collider2D& c) {
     c.fixtures_.clear();
 }
 
+b2Body* PhysicsWorld::ground() {
+    if (!ground_) {
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        ground_ = world_->CreateBody(&def);
+    }
+    return ground_;
+}
+
+void PhysicsWorld::rideOn(Collider2D& c, b2Body* body) {
+    if (c.body_ == body) return;
+    const bool leavesGround = c.body_ && c.body_ == ground_;
+    if (body && body == ground_) ++groundRiders_;
+    c.body_ = body;
+    if (leavesGround && --groundRiders_ == 0) {
+        world_->DestroyBody(ground_);
+        ground_ = nullptr;
+    }
+}
+
 void PhysicsWorld::attach(Collider2D& c) {
     if (c.needsAttach_) {
         c.needsAttach_ = false;
@@ -395,26 +418,10 @@ void PhysicsWorld::attach(Collider2D& c) {
     RigidBody2D* rb = bodyFor(c);
     if (rb && !rb->body_) createBody(*rb);
     const Pose pose = poseOf(c.transform());
-    if (rb) {
-        if (c.ownBody_) world_->DestroyBody(c.ownBody_);
-        c.ownBody_ = nullptr;
-        c.body_ = rb->body_;
-    } else {
-        const b2Vec2 p(pose.position.x, pose.position.y);
-        if (!c.ownBody_) {
-            b2BodyDef def;
-            def.type = b2_staticBody;
-            def.position = p;
-            def.angle = pose.rotation * kDegToRad;
-            c.ownBody_ = world_->CreateBody(&def);
-        } else {
-            c.ownBody_->SetTransform(p, pose.rotation * kDegToRad);
-        }
-        c.body_ = c.ownBody_;
-    }
+    rideOn(c, rb ? rb->body_ : ground());
     RigidBody2D* previous = c.rigidBody_;
     c.rigidBody_ = rb;
-    placementOn(pose, *c.body_, c.ownBody_ != nullptr, c.placement_);
+    placementOn(pose, *c.body_, c.placement_);
     c.builtLayer_ = layerOf(c);
     c.builtTrigger_ = c.isTrigger_;
     c.builtDigest_ = c.shapeDigest();
@@ -440,9 +447,7 @@ void PhysicsWorld::attachPending() {
 void PhysicsWorld::removeCollider(Collider2D& c, bool dying) {
     if (c.world_ != this) return;
     destroyFixtures(c);
-    if (c.ownBody_) world_->DestroyBody(c.ownBody_);
-    c.ownBody_ = nullptr;
-    c.body_ = nullptr;
+    rideOn(c, nullptr);
     if (RigidBody2D* rb = c.rigidBody_) applyMass(*rb);
     c.rigidBody_ = nullptr;
     if (c.needsAttach_) {
@@ -551,18 +556,13 @@ void PhysicsWorld::syncCollider(Collider2D& c, bool graphChanged) {
         attach(c);
         return;
     }
-    const Pose pose = poseOf(c.transform());
     float placement[6];
-    placementOn(pose, *c.body_, c.ownBody_ != nullptr, placement);
-    if (placementMoved(placement, c.placement_) || c.shapeDigest() != c.builtDigest_) {
+    placementOn(poseOf(c.transform()), *c.body_, placement);
+    // A collider on the ground that moved is rebuilt in its new place.
+    if (placementMoved(placement, c.placement_, c.body_ == ground_) ||
+        c.shapeDigest() != c.builtDigest_) {
         attach(c);  // its contacts carry on through the rebuild
         return;
-    }
-    if (c.ownBody_) {
-        const b2Vec2 bp = c.ownBody_->GetPosition();
-        const float angle = pose.rotation * kDegToRad;
-        if (bp.x != pose.position.x || bp.y != pose.position.y || c.ownBody_->GetAngle() != angle)
-            c.ownBody_->SetTransform({pose.position.x, pose.position.y}, angle);
     }
     const int layer = layerOf(c);
     if (layer != c.builtLayer_) {

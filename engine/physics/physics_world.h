@@ -5,7 +5,8 @@
 // Each physics step (after the components' physics-step hooks):
 //   1. bodies and colliders follow the scene graph: a transform set by code teleports its body,
 //      field changes are applied, colliders whose shape, scale, mirroring, layer or body
-//      changed are rebuilt (their contacts carry on, no exit/enter churn); between graph
+//      changed are rebuilt, and so are colliders without a rigid body that moved (their
+//      contacts carry on, no exit/enter churn); between graph
 //      changes only colliders on objects the world's move log lists, colliders whose fields
 //      were set and tilemap colliders are looked at;
 //   2. Box2D advances by the step (8 velocity and 3 position iterations);
@@ -90,7 +91,8 @@ class PhysicsWorld : public Service {
     RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance,
                          std::uint32_t layerMask = kAllLayers);
 
-    /// Number of bodies in the Box2D world (rigid bodies plus the colliders' own static bodies).
+    /// Number of bodies in the Box2D world: the rigid bodies, plus the one static body that holds
+    /// every collider without a rigid body while there is any.
     int bodyCount() const;
     /// Number of contact pairs currently tracked (touching collider pairs).
     int contactPairCount() const { return static_cast<int>(pairs_.size()); }
@@ -140,6 +142,8 @@ class PhysicsWorld : public Service {
     void applyBodySettings(RigidBody2D& rb);
     void applyMass(RigidBody2D& rb);
     RigidBody2D* bodyFor(const Collider2D& c) const;
+    b2Body* ground();
+    void rideOn(Collider2D& c, b2Body* body);
     void attach(Collider2D& c);
     void destroyFixtures(Collider2D& c);
     void attachPending();
@@ -171,6 +175,12 @@ class PhysicsWorld : public Service {
     PhysicsSettings settings_;
     std::unique_ptr<Callbacks> callbacks_;  // outlives the world, which points at it
     std::unique_ptr<b2World> world_;
+    // The static body at the origin that carries the shapes of every collider without a rigid
+    // body, placed in world coordinates: Box2D walks its body list several times a step, so
+    // a body per wall would make every step cost as much as the map is large. It exists while
+    // a collider rides on it.
+    b2Body* ground_ = nullptr;
+    int groundRiders_ = 0;
     std::vector<RigidBody2D*> bodies_;
     std::vector<Collider2D*> colliders_;  // in registration order
     std::uint64_t registrations_ = 0;

@@ -57,11 +57,16 @@ void TilemapCollider2D::buildShapes(ShapeSink& sink) const {
         return;
     }
 
-    const auto loops = buildTileOutlines(w, h, [src](int x, int y) { return src->isSolid(x, y); });
+    std::uint64_t cells = digestOf(digestOf(digestOf(1, src), src->solidRevision()), w);
+    cells = digestOf(cells, h);
+    if (cells != outlinesOf_) {
+        outlines_ = buildTileOutlines(w, h, [src](int x, int y) { return src->isSolid(x, y); });
+        outlinesOf_ = cells;
+    }
     // A cell size negative along one axis mirrors the grid, which reverses each loop.
     const bool flipped = cell.x * cell.y < 0;
     std::vector<Vec2> pts;
-    for (const auto& loop : loops) {
+    for (const auto& loop : outlines_) {
         pts.clear();
         for (Vec2 p : loop) pts.push_back(local(p.x, p.y));
         if (flipped) std::reverse(pts.begin(), pts.end());

@@ -107,6 +107,26 @@ TEST(TilemapCollider, ChangedTilesRebuildTheCollider) {
     EXPECT_EQ(countOf(lines, "exit Tilemap"), 1);
 }
 
+TEST(TilemapCollider, AMovedTilemapTakesItsCellsAlongAndSeesLaterChanges) {
+    World w;
+    GameObject* map = w.object("Tilemap", {0, -1});
+    auto* grid = add<TileGrid>(map, [](TileGrid& g) { g.rows = {"#####"}; });
+    auto* collider = add<TilemapCollider2D>(map);
+    w.steps(1);
+    auto solidAt = [&](float x) { return w.physics.overlapCircle({x, 0}, 0.1f) == collider; };
+    map->transform.setLocalPosition({10, 0, 0});
+    w.steps(1);
+    EXPECT_TRUE(solidAt(10.5f) && solidAt(12.5f) && solidAt(14.5f));
+    EXPECT_FALSE(solidAt(2.5f));
+    // A cell cleared together with a move: the new place has the hole.
+    grid->set(2, 0, false);
+    map->transform.setLocalPosition({20, 0, 0});
+    w.steps(1);
+    EXPECT_TRUE(solidAt(21.5f) && solidAt(23.5f));
+    EXPECT_FALSE(solidAt(22.5f));
+    EXPECT_FALSE(solidAt(12.5f));
+}
+
 TEST(TilemapCollider, TriggerTilemapSensesBodiesInsideIt) {
     std::vector<std::string> lines;  // outlives the world, which reports into it
     World w;

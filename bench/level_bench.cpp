@@ -12,7 +12,8 @@
 // Then the scaling series: the bench's small level (bench/scaling) tiled to 4, 16, 64 and 256
 // times its area, whose frame cost must stay flat at every step and whose load time must grow
 // linearly. Each step's frames are measured in a fresh process of this bench, and the steps
-// take turns round after round (--reps rounds), so they meet the same states of the machine. The
+// take turns round after round (--reps rounds, at least five), so they meet the same states of
+// the machine; a step's frame is judged against the smallest map's of the same round. The
 // budgets are printed as PASS or MISS after the benchmarks. Pin to one core for stable figures:
 // taskset -c 2 level_bench.
 //
@@ -70,6 +71,7 @@ constexpr int kMemoryFrames = 600;
 // The scaling series: the map repeated n x n times (1, 4, 16, 64 and 256 times the area).
 const std::vector<int> kTilings = {1, 2, 4, 8, 16};
 constexpr double kFlatFrameLimit = 1.10;  // any step's frame against the smallest map's
+constexpr int kMinScalingRounds = 5;      // the steps take turns at least this often
 constexpr double kLinearLoadLimit = 1.5;  // load cost per added area, step against first step
 
 int g_reps = 3;
@@ -837,12 +839,20 @@ void summary(const std::vector<std::string>& levels, const std::vector<std::stri
         const std::string a = bench::ScaledContent::sceneName(tilings[0]);
         auto area = [&](const std::string& s) { return best(s + "/cells") / best(a + "/cells"); };
         // Flat: every larger map's frame within a tenth of the smallest's (a check of the
-        // largest alone misses a bump in the middle of the series).
+        // largest alone misses a bump in the middle of the series). Each round's step is
+        // set against the smallest map of the same round and the median of those ratios is
+        // judged: the machine's speed drifts by half within minutes, so the best of each step
+        // alone may come from different speeds.
         for (std::size_t i = 1; i < tilings.size(); ++i) {
             const std::string b = bench::ScaledContent::sceneName(tilings[i]);
             Verdict flat{"frame cost flat: " + fmt(area(b), "%.0f") + "x the area, frame ratio",
                          NAN, kFlatFrameLimit, "", ""};
-            flat.worst = best(b + "/draw_ms") / best(a + "/draw_ms");
+            const auto& steps = g_results[b + "/draw_ms"];
+            const auto& smallest = g_results[a + "/draw_ms"];
+            std::vector<double> ratios;
+            for (std::size_t r = 0; r < std::min(steps.size(), smallest.size()); ++r)
+                ratios.push_back(steps[r] / smallest[r]);
+            flat.worst = median(ratios);
             verdict(flat);
         }
         // Linear: each added unit of area costs the same load time on the way to every larger
@@ -981,7 +991,7 @@ int main(int argc, char** argv) {
                 record(s + "/cells", double(scaled->mapWidth(n)) * scaled->mapHeight(n));
             }
             // The frames: the steps take turns, round after round, each in its own process.
-            for (int round = 0; round < g_reps; ++round)
+            for (int round = 0; round < std::max(g_reps, kMinScalingRounds); ++round)
                 for (std::size_t i = 0; i < tilings.size(); ++i) {
                     const int n = tilings[round % 2 ? tilings.size() - 1 - i : i];
                     const std::string s = bench::ScaledContent::sceneName(n);

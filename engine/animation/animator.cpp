@@ -411,30 +411,27 @@ void Animator::applyFrame() {
     if (state_ < 0) return;
     SpriteRenderer* renderer = spriteRenderer();
     if (!renderer) return;
-    const AnimationClip* clip = nullptr;
     if (!(time_ < frameUntil_)) {
         // Within a pass the frame only moves forward with the playhead, so it stays until the
         // next frame's boundary (or, for the last frame, the end of the pass); the window ends
         // a little short of it, and the last stretch is worked out exactly.
-        clip = &ctrl_->clips[ctrl_->states[state_].clip];
+        const AnimationClip& clip = ctrl_->clips[ctrl_->states[state_].clip];
         frame_ = frameAt();
-        const double length = clip->length();
+        const double length = clip.length();
         const double inPass = loop_ ? std::fmod(time_, length) : std::min(time_, length);
         double until;
-        if (frame_ + 1 < clip->frameCount())
-            until = (frame_ + 1 - kFrameEpsilon) / clip->frameRate;
+        if (frame_ + 1 < clip.frameCount())
+            until = (frame_ + 1 - kFrameEpsilon) / clip.frameRate;
         else
             until = loop_ ? length : std::numeric_limits<double>::infinity();
         const double margin = 1e-7 + 1e-12 * time_;
         frameUntil_ = time_ + (until - inPass) - margin;
-        frameSprite_ = clip->perSpriteSet ? nullptr : clip->sets.front().sprites[frame_].get();
+        frameSprite_ = clip.perSpriteSet ? nullptr : clip.sets.front().sprites[frame_].get();
     }
     // A controller built in code without its sprites resolved leaves the sprite alone.
     if (frameSprite_) {
         if (renderer->sprite().get() != frameSprite_)
-            renderer->setSprite(
-                clip ? clip->sets.front().sprites[frame_]
-                     : ctrl_->clips[ctrl_->states[state_].clip].sets.front().sprites[frame_]);
+            renderer->setSprite(currentSet().sprites[frame_]);
     } else {
         const std::shared_ptr<Sprite>& sprite = currentSet().sprites[frame_];
         if (sprite && renderer->sprite() != sprite) renderer->setSprite(sprite);

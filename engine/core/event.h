@@ -35,10 +35,8 @@ class Event {
         if (!list_) return;
         // Ids rise along the list, removed entries keep theirs: the entry is found by halving.
         const auto& entries = list_->entries;
-        const auto it = std::lower_bound(entries.begin(), entries.end(), id,
-                                         [](const Entry& e, SubscriptionId i) { return e.id < i; });
-        if (it == entries.end() || it->id != id || !it->handler) return;
-        const std::size_t at = std::size_t(it - entries.begin());
+        const std::size_t at = indexOf(*list_, id);
+        if (at == entries.size() || entries[at].id != id || !entries[at].handler) return;
         const List* before = list_.get();
         List& list = writable();
         // The copy a raise forced has no removed entries: the entry is found again there.

@@ -218,6 +218,13 @@ void Blitter::prepareRow(const Argb* srow, const Modulation& tint) {
     };
     const Run* run = runs_.data();
     const Run* const end = run + runs_.size();
+    auto single = [&] {  // one run on its own
+        const Argb p = plain ? prepared(srow[run->column], tint, true) : ready[run->column];
+        becomes(p == 0 ? 0 : argbA(p) == 255 ? 1 : 2);
+        if (p != 0) fillRun(row + x, run->length, p);
+        x += run->length;
+        ++run;
+    };
 #if defined(__SSE2__)
     // Four runs of neighbouring source columns whose texels are all clear or all opaque (most
     // of a tile layer) are classified by one test. In both cases the prepared texel is the
@@ -230,7 +237,8 @@ void Blitter::prepareRow(const Argb* srow, const Modulation& tint) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ready + c));
             const __m128i alpha = _mm_and_si128(v, alphaBytes);
             const int length = run[0].length + run[1].length + run[2].length + run[3].length;
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) {
+            const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()));
+            if (clear == 0xFFFF) {
                 becomes(0);
                 x += length;
                 run += 4;
@@ -239,9 +247,7 @@ void Blitter::prepareRow(const Argb* srow, const Modulation& tint) {
             const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBytes));
             // A tinted texel that is neither clear nor opaque is prepared for blending already:
             // four of them (a layer fading) make one blended stretch.
-            const bool blended =
-                !plain && opaque == 0 &&
-                _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0;
+            const bool blended = !plain && opaque == 0 && clear == 0;
             if (opaque == 0xFFFF || blended) {
                 becomes(blended ? 2 : 1);
                 if (length == 4) {
@@ -263,19 +269,10 @@ void Blitter::prepareRow(const Argb* srow, const Modulation& tint) {
                 continue;
             }
         }
-        const Argb p = plain ? prepared(srow[run->column], tint, true) : ready[run->column];
-        becomes(p == 0 ? 0 : argbA(p) == 255 ? 1 : 2);
-        if (p != 0) fillRun(row + x, run->length, p);
-        x += run->length;
-        ++run;
+        single();
     }
 #endif
-    for (; run < end; ++run) {
-        const Argb p = plain ? prepared(srow[run->column], tint, true) : ready[run->column];
-        becomes(p == 0 ? 0 : argbA(p) == 255 ? 1 : 2);
-        if (p != 0) fillRun(row + x, run->length, p);
-        x += run->length;
-    }
+    while (run < end) single();
     becomes(0);
 }
 
